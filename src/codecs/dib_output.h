@@ -1,0 +1,41 @@
+// DibOutput: the output stage of the JPEG decoder. It owns the 24-bit rows
+// the decoder draws into and the optional 8-bit reduced copy, and turns the
+// decoded picture into a bitmap and palette, a BMP file and a PackedDib.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codecs/packed_dib.h"
+#include "platform/raster.h"
+
+namespace peekar {
+
+struct DibOutput {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    int reduce = 0;
+    BitmapInfoHeader header24;
+    std::uint16_t stride24 = 0;
+    std::vector<std::uint8_t> pixels24;  // bottom-up rows, zero-filled
+    std::uint32_t size24 = 0;
+    std::vector<std::uint8_t> header8;   // 1064-byte header block (info header + 256 RGBQUADs)
+    std::uint16_t stride8 = 0;
+    std::vector<std::uint8_t> pixels8;
+    std::uint32_t size8 = 0;
+};
+
+// Each returns false when the buffer is over the memory budget or cannot be had.
+bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height);
+bool PrepareDib8(DibOutput& out, std::uint16_t width, std::uint16_t height);
+
+// dc, bitmap, palette, copyPath and packedDibOut may each be null (absent),
+// with the meanings they have for ReadBmpFile.
+void FinishDib24(DibOutput& out, const DeviceContext* dc, Raster* bitmap, Palette* palette,
+                 const std::string* copyPath, PackedDib* packedDibOut);
+void FinishDib8(DibOutput& out, const DeviceContext* dc, Raster* bitmap, Palette* palette,
+                const std::string* copyPath, PackedDib* packedDibOut);
+void ReleaseDibOutput(DibOutput& out);
+
+}  // namespace peekar
