@@ -2,7 +2,8 @@
 // against other decoders.
 #include <cstdio>
 #include <cstring>
-#include <string>
+
+#include "tool/tool_commands.h"
 
 namespace {
 
@@ -18,12 +19,27 @@ void PrintUsage() {
         stderr);
 }
 
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+constexpr Command kCommands[] = {
+    {"jpeg", peekar::tool::RunJpeg},   {"bmp", peekar::tool::RunBmp},
+    {"gif", peekar::tool::RunGif},     {"icons", peekar::tool::RunIcons},
+    {"ico", peekar::tool::RunIco},     {"frame", peekar::tool::RunFrame},
+    {"search", peekar::tool::RunSearch},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         PrintUsage();
         return 2;
+    }
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
     }
     std::fprintf(stderr, "peekar-tool: unknown command '%s'\n", argv[1]);
     PrintUsage();

@@ -1,0 +1,7 @@
+#include "platform/icon_extract.h"
+
+namespace peekar {
+
+int ExtractIconCount(const std::string&) { return 0; }
+
+}  // namespace peekar
