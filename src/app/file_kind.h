@@ -47,4 +47,20 @@ bool GetKindPatterns(int kind, const MciExtensionTable& table, std::vector<std::
 // The device type stored for an extension (no dot), as written; empty if none.
 std::string LookupMciDeviceType(const MciExtensionTable& table, std::string_view extension);
 
+// The same section read from INI text instead of a file.
+std::string ExtractMciSection(std::string_view iniText);
+
+// The per-user settings folder: $XDG_CONFIG_HOME/TOBELU Soft, else
+// ~/.config/TOBELU Soft.
+std::string UserConfigFolder();
+
+// The section bytes of the program's media table: the win.ini of configFolder
+// when that file exists, else the win.ini installed in programFolder.
+std::string ReadProgramMciSection(const std::string& configFolder, const std::string& programFolder);
+
+// The process-wide media table, filled once at start before any window or
+// worker reads it and never changed afterwards.
+const MciExtensionTable& MciTable();
+void SetMciTable(MciExtensionTable table);
+
 }  // namespace peekar

@@ -1,0 +1,124 @@
+#include "app/file_kind.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace peekar;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+TEST(FileKind, LabelsAndGroupsInListOrder) {
+    struct {
+        int kind;
+        const char* label;
+        KindGroup group;
+    } rows[] = {
+        {FileKind::Icon, "ｱｲｺﾝ", KindGroup::IconGrid},
+        {FileKind::Bitmap, "ﾋﾞｯﾄﾏｯﾌﾟ", KindGroup::Picture},
+        {FileKind::Wave, "WAVﾌｧｲﾙ", KindGroup::Media},
+        {FileKind::Cursor, "ｶｰｿﾙ", KindGroup::IconGrid},
+        {FileKind::Gif, "GIFﾌｧｲﾙ", KindGroup::Picture},
+        {FileKind::Jpeg, "JPEGﾌｧｲﾙ", KindGroup::Picture},
+        {FileKind::Midi, "MIDIﾌｧｲﾙ", KindGroup::Media},
+        {FileKind::Avi, "AVIﾌｧｲﾙ", KindGroup::Media},
+        {FileKind::Video, "動画ﾌｧｲﾙ", KindGroup::Media},
+        {-1, "", KindGroup::None},
+        {9, "", KindGroup::None},
+        {100, "", KindGroup::None},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.kind);
+        EXPECT_EQ(KindLabel(r.kind), r.label);
+        EXPECT_EQ(KindGroupOf(r.kind), r.group);
+    }
+}
+
+// The table the program ships, in the case Windows writes it.
+const MciExtensionTable kShipped = {
+    "wav=WaveAudio", "mid=Sequencer", "midi=Sequencer", "rmi=Sequencer",
+    "avi=AVIVideo",  "mpg=MPEGVideo", "mpeg=MPEGVideo", "mov=MPEGVideo",
+};
+
+TEST(FileKind, PatternsOfEveryKind) {
+    struct {
+        int kind;
+        Strings patterns;
+        bool perIcon;
+    } rows[] = {
+        {FileKind::Icon, {"*.ico", "*.exe", "*.dll", "*.scr", "*.cpl"}, true},
+        {FileKind::Bitmap, {"*.bmp"}, false},
+        {FileKind::Wave, {"*.WAV"}, false},
+        {FileKind::Cursor, {"*.cur", "*.ani"}, true},
+        {FileKind::Gif, {"*.gif"}, false},
+        {FileKind::Jpeg, {"*.jpg", "*.jpeg"}, false},
+        {FileKind::Midi, {"*.MID", "*.MIDI", "*.RMI"}, false},
+        {FileKind::Avi, {"*.AVI"}, false},
+        {FileKind::Video, {"*.MPG", "*.MPEG", "*.MOV"}, false},
+        {9, {}, false},
+        {-1, {}, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.kind);
+        Strings patterns = {"left over"};
+        EXPECT_EQ(GetKindPatterns(r.kind, kShipped, patterns), r.perIcon);
+        EXPECT_EQ(patterns, r.patterns);
+    }
+}
+
+TEST(FileKind, MediaPatternsFollowTheTable) {
+    struct {
+        const char* what;
+        MciExtensionTable table;
+        int kind;
+        Strings patterns;
+    } rows[] = {
+        {"device compared without case", {"wav=waveaudio"}, FileKind::Wave, {"*.WAV"}},
+        {"key upper-cased in the pattern", {"Snd=WAVEAUDIO"}, FileKind::Wave, {"*.SND"}},
+        {"video is chosen by key, any device", {"mpg=Whatever"}, FileKind::Video, {"*.MPG"}},
+        {"an MPEG device alone is not video", {"m2v=MPEGVideo"}, FileKind::Video, {}},
+        {"an MPEG device alone is nothing else", {"m2v=MPEGVideo"}, FileKind::Avi, {}},
+        {"duplicates give the pattern twice", {"wav=WaveAudio", "WAV=WaveAudio"}, FileKind::Wave, {"*.WAV", "*.WAV"}},
+        {"the first '=' splits", {"mid=Seq=uencer", "kar=Sequencer"}, FileKind::Midi, {"*.KAR"}},
+        {"empty table", {}, FileKind::Avi, {}},
+        {"empty device", {"avi="}, FileKind::Avi, {}},
+        {"table order kept", {"mov=QT", "mpeg=X", "mpg=Y"}, FileKind::Video, {"*.MOV", "*.MPEG", "*.MPG"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Strings patterns;
+        EXPECT_FALSE(GetKindPatterns(r.kind, r.table, patterns));
+        EXPECT_EQ(patterns, r.patterns);
+    }
+}
+
+TEST(FileKind, DeviceTypeOfAnExtension) {
+    const MciExtensionTable table = {"wav=WaveAudio", "MID=Sequencer", "mid=Other", "avi=", "mov=MPEGVideo"};
+    struct {
+        const char* extension;
+        const char* device;
+    } rows[] = {
+        {"mid", "Sequencer"},  // first match, device as written
+        {"MID", "Sequencer"},
+        {"Wav", "WaveAudio"},
+        {"avi", ""},
+        {"mp3", ""},
+        {"", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.extension);
+        EXPECT_EQ(LookupMciDeviceType(table, r.extension), r.device);
+    }
+}
+
+TEST(FileKind, ProcessWideTableIsWhatWasSet) {
+    SetMciTable(kShipped);
+    EXPECT_EQ(MciTable(), kShipped);
+    EXPECT_EQ(LookupMciDeviceType(MciTable(), "rmi"), "Sequencer");
+    SetMciTable({});
+    EXPECT_TRUE(MciTable().empty());
+}
+
+}  // namespace
