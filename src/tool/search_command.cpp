@@ -1,12 +1,105 @@
-#include <cstdio>
+// peekar-tool search FOLDER KIND: the folder search for one kind row, one
+// line per result entry in list order (PATH, or PATH<TAB>INDEX for the kinds
+// listed per icon).
+#include <dirent.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/file_kind.h"
+#include "app/path_helpers.h"
+#include "panel/search_walk.h"
 #include "tool/tool_commands.h"
 
 namespace peekar::tool {
 
-int RunSearch(int, char**) {
-    std::fputs("peekar-tool: 'search' is not available yet\n", stderr);
-    return 2;
+namespace {
+
+std::string ToolFolder() {
+    std::vector<char> buffer(4096);
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) return ".";
+    return PathFolder(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+}
+
+bool IsFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// The user's win.ini, else the one installed beside the tool, else the
+// res/ copy of a tree where the tool sits beside the sources' res folder.
+MciExtensionTable LoadTable() {
+    const std::string tool = ToolFolder();
+    std::string section = ReadProgramMciSection(UserConfigFolder(), tool);
+    if (section.empty() && !IsFile(PathJoin(UserConfigFolder(), "win.ini")))
+        section = ReadMciSection(PathJoin(PathJoin(tool, "res"), "win.ini"));
+    MciExtensionTable table;
+    LoadMciExtensions(table, section);
+    return table;
+}
+
+class PrintingSink final : public SearchSink {
+public:
+    explicit PrintingSink(bool perIcon) : m_perIcon(perIcon) {}
+    void OnFolder(const std::string&) override {}
+    void OnFile(const std::string& path, int count) override {
+        if (!m_perIcon) {
+            std::fwrite(path.data(), 1, path.size(), stdout);
+            std::fputc('\n', stdout);
+            return;
+        }
+        for (int i = 0; i < count; ++i) std::fprintf(stdout, "%s\t%d\n", path.c_str(), i);
+    }
+
+private:
+    bool m_perIcon;
+};
+
+}  // namespace
+
+int RunSearch(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: peekar-tool search FOLDER KIND\n", stderr);
+        return 2;
+    }
+    std::string folder = argv[0];
+    const char* kindText = argv[1];
+    int kind = -1;
+    const char* kindEnd = kindText + std::strlen(kindText);
+    const auto parsed = std::from_chars(kindText, kindEnd, kind);
+    if (parsed.ec != std::errc() || parsed.ptr != kindEnd || kind < 0 || kind >= FileKind::Count) {
+        std::fprintf(stderr, "peekar-tool search: KIND must be a kind row from 0 to 8, not '%s'\n", kindText);
+        return 2;
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) {
+        std::fputs("peekar-tool search: FOLDER is empty\n", stderr);
+        return 2;
+    }
+    if (DIR* dir = opendir(folder.c_str())) {
+        closedir(dir);
+    } else {
+        std::fprintf(stderr, "peekar-tool search: cannot read folder '%s': %s\n", folder.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+
+    SearchWalkRequest request;
+    request.folder = folder;
+    request.perIconListing = GetKindPatterns(kind, LoadTable(), request.patterns);
+
+    static char outBuffer[1 << 16];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+    PrintingSink sink(request.perIconListing);
+    SearchWalk(request, PosixDirectorySource(), sink);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "peekar-tool search: cannot write the results: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace peekar::tool
