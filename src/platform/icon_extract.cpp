@@ -1,12 +1,130 @@
+// ExtractIconCount and ExtractIcon over the icon readers: the file kind is
+// told by its first bytes, whatever its name.
 #include "platform/icon_extract.h"
 
+#include <cstring>
+
+#include "platform/ani_reader.h"
+#include "platform/ico_reader.h"
+#include "platform/icon_bitmap.h"
+#include "platform/icon_directory.h"
+#include "platform/icon_reader.h"
+#include "platform/program_resources.h"
+
 namespace peekar {
+namespace {
 
-struct Icon {};
+// Images of a group tried before giving up on it.
+constexpr std::size_t kMaxDecodeAttempts = 8;
 
-int ExtractIconCount(const std::string&) { return 0; }
-IconPtr ExtractIcon(const std::string&, int) { return nullptr; }
-bool DrawIcon(Raster&, int, int, const Icon&) { return false; }
-bool DrawIconEx(Raster&, int, int, const Icon&, int) { return false; }
+// The program icon image the system picks from group icon `index`: the best
+// entry first, then the others in directory order when it cannot be read.
+bool ReadProgramIcon(const ProgramResources& resources, int index, IconBitmap& out) {
+    std::vector<std::uint8_t> group;
+    std::vector<IconDirEntry> entries;
+    if (!resources.GroupIcon(index, group) || !ParseIconGroup(group, entries)) return false;
+    const int best = ChooseIconEntry(entries, kIconSize, kIconSize, 32);
+    if (best < 0) return false;
+    std::vector<std::size_t> order{static_cast<std::size_t>(best)};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (i != static_cast<std::size_t>(best)) order.push_back(i);
+    if (order.size() > kMaxDecodeAttempts) order.resize(kMaxDecodeAttempts);
+    for (std::size_t i : order) {
+        std::vector<std::uint8_t> image;
+        IconBitmap bitmap;
+        if (!resources.IconImage(static_cast<std::uint16_t>(entries[i].location), image)) continue;
+        if (!DecodeIconImage(image, bitmap)) continue;
+        out = ScaleIconBitmap(bitmap, kIconSize, kIconSize);
+        return true;
+    }
+    return false;
+}
+
+IconPtr StillIcon(IconBitmap bitmap) {
+    auto icon = std::make_shared<Icon>();
+    icon->frames.push_back(std::move(bitmap));
+    return icon;
+}
+
+bool ReadWhole(const ByteSource& source, std::vector<std::uint8_t>& out) {
+    return source.ReadInto(0, source.Size(), out, kIconFileBudgetBytes);
+}
+
+}  // namespace
+
+IconFileType DetectIconFileType(const ByteSource& source) {
+    std::uint8_t head[12] = {};
+    const std::size_t n = source.Size() < sizeof head ? static_cast<std::size_t>(source.Size())
+                                                      : sizeof head;
+    if (!source.Read(0, n, head)) return IconFileType::Unknown;
+    const ByteSpan span(head, n);
+    if (n >= 2 && head[0] == 'M' && head[1] == 'Z') return IconFileType::Program;
+    if (IsAniHeader(span)) return IconFileType::AnimatedCursor;
+    if (IsPngSignature(span)) return IconFileType::Png;
+    std::uint16_t type = 0, count = 0;
+    if (ReadIconDirHeader(span, type, count)) return IconFileType::IconFile;
+    return IconFileType::Unknown;
+}
+
+int CountIcons(const ByteSource& source) {
+    switch (DetectIconFileType(source)) {
+        case IconFileType::IconFile: return IsIconFileHeader(source) ? 1 : 0;
+        case IconFileType::AnimatedCursor:
+        case IconFileType::Png: return 1;
+        case IconFileType::Program: {
+            const auto resources = OpenProgramResources(source);
+            return resources ? resources->GroupIconCount() : 0;
+        }
+        case IconFileType::Unknown: break;
+    }
+    return 0;
+}
+
+IconPtr ReadIcon(const ByteSource& source, int index) {
+    if (index < 0) return nullptr;
+    switch (DetectIconFileType(source)) {
+        case IconFileType::IconFile: {
+            IconBitmap bitmap;
+            if (index != 0 || !ReadIconFileImage(source, bitmap)) return nullptr;
+            return StillIcon(std::move(bitmap));
+        }
+        case IconFileType::AnimatedCursor: {
+            std::vector<std::uint8_t> bytes;
+            if (index != 0 || !ReadWhole(source, bytes)) return nullptr;
+            return ReadAnimatedCursor(bytes);
+        }
+        case IconFileType::Png: {
+            std::vector<std::uint8_t> bytes;
+            IconBitmap bitmap;
+            if (index != 0 || !ReadWhole(source, bytes) || !DecodeIconImage(bytes, bitmap))
+                return nullptr;
+            return StillIcon(ScaleIconBitmap(bitmap, kIconSize, kIconSize));
+        }
+        case IconFileType::Program: {
+            const auto resources = OpenProgramResources(source);
+            IconBitmap bitmap;
+            if (!resources || !ReadProgramIcon(*resources, index, bitmap)) return nullptr;
+            return StillIcon(std::move(bitmap));
+        }
+        case IconFileType::Unknown: break;
+    }
+    return nullptr;
+}
+
+int CountIconsInBytes(ByteSpan bytes) { return CountIcons(SpanSource(bytes)); }
+
+IconPtr ExtractIconFromBytes(ByteSpan bytes, int index) {
+    return ReadIcon(SpanSource(bytes), index);
+}
+
+int ExtractIconCount(const std::string& path) {
+    const auto source = FileSource::Open(path);
+    return source ? CountIcons(*source) : 0;
+}
+
+IconPtr ExtractIcon(const std::string& path, int index) {
+    const auto source = FileSource::Open(path);
+    return source ? ReadIcon(*source, index) : nullptr;
+}
 
 }  // namespace peekar

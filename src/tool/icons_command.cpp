@@ -1,12 +1,24 @@
+// peekar-tool icons FILE: the number of icons the icon search lists for FILE.
 #include <cstdio>
 
+#include "platform/icon_byte_source.h"
+#include "platform/icon_reader.h"
 #include "tool/tool_commands.h"
 
 namespace peekar::tool {
 
-int RunIcons(int, char**) {
-    std::fputs("peekar-tool: 'icons' is not available yet\n", stderr);
-    return 2;
+int RunIcons(int argc, char** argv) {
+    if (argc != 1) {
+        std::fputs("usage: peekar-tool icons FILE\n", stderr);
+        return 2;
+    }
+    const auto source = FileSource::Open(argv[0]);
+    if (!source) {
+        std::fprintf(stderr, "peekar-tool: cannot read '%s'\n", argv[0]);
+        return 1;
+    }
+    std::printf("%d\n", CountIcons(*source));
+    return 0;
 }
 
 }  // namespace peekar::tool

@@ -1,0 +1,238 @@
+#include "platform/icon_bitmap.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/size_budget.h"
+
+namespace peekar {
+namespace {
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Largest pixel buffer one icon image may need (4096 x 4096 x 4 bytes).
+constexpr std::uint64_t kIconPixelBudgetBytes = 64ull * 1024 * 1024;
+
+bool DecodePng(ByteSpan bytes, IconBitmap& out) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    if (image.width == 0 || image.height == 0 || image.width > kMaxIconSide ||
+        image.height > kMaxIconSide ||
+        !CheckedSize(image.width, image.height, 0, kIconPixelBudgetBytes / 4)) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(),
+                               static_cast<png_int_32>(image.width * 4), nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    IconBitmap bitmap;
+    bitmap.width = static_cast<int>(image.width);
+    bitmap.height = static_cast<int>(image.height);
+    bitmap.alpha = true;
+    bitmap.colour.resize(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&pixels[i]);
+        bitmap.colour[i] = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                           (static_cast<std::uint32_t>(p[2]) << 16) |
+                           (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+    bitmap.mask.assign(pixels.size(), 0);
+    out = std::move(bitmap);
+    return true;
+}
+
+// A channel taken from a bit-field mask, widened to 8 bits.
+std::uint32_t Channel(std::uint32_t value, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1u)) ++shift;
+    const std::uint32_t m = mask >> shift;
+    int width = 0;
+    while (width < 32 && ((m >> width) & 1u)) ++width;
+    std::uint32_t v = (value & mask) >> shift;
+    if (width >= 8) return v >> (width - 8);
+    const std::uint32_t max = (1u << width) - 1;
+    return max ? (v * 255 + max / 2) / max : 0;
+}
+
+bool DecodeDib(ByteSpan bytes, IconBitmap& out) {
+    std::uint32_t headerSize = 0;
+    if (!ReadLe32(bytes, 0, headerSize)) return false;
+    std::int64_t width = 0, fullHeight = 0;
+    std::uint32_t bits = 0, compression = 0, clrUsed = 0;
+    std::size_t entrySize = 4;
+    if (headerSize == 12) {
+        if (bytes.size() < 12) return false;
+        width = Le16(bytes.data() + 4);
+        fullHeight = Le16(bytes.data() + 6);
+        bits = Le16(bytes.data() + 10);
+        entrySize = 3;
+    } else if (headerSize >= 40 && headerSize <= bytes.size()) {
+        width = static_cast<std::int32_t>(Le32(bytes.data() + 4));
+        fullHeight = static_cast<std::int32_t>(Le32(bytes.data() + 8));
+        bits = Le16(bytes.data() + 14);
+        compression = Le32(bytes.data() + 16);
+        clrUsed = Le32(bytes.data() + 32);
+    } else {
+        return false;
+    }
+    const std::int64_t height = fullHeight / 2;
+    if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+
+    std::uint64_t pos = headerSize;
+    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (bits == 32) { masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; }
+    if (compression == 3 && (bits == 16 || bits == 32)) {
+        const std::uint64_t at = headerSize >= 52 ? 40 : headerSize;
+        for (int i = 0; i < 3; ++i)
+            if (!ReadLe32(bytes, at + 4 * i, masks[i])) return false;
+        if (headerSize < 52) pos += 12;
+    } else if (compression != 0) {
+        return false;
+    }
+    std::uint64_t tableLength = 0;
+    if (bits <= 8) tableLength = clrUsed != 0 && clrUsed < (1u << bits) ? clrUsed : (1u << bits);
+    else tableLength = std::min<std::uint64_t>(clrUsed, 256);
+    if (!RangeFits(bytes.size(), pos, tableLength * entrySize)) return false;
+    const std::uint8_t* table = bytes.data() + pos;
+    pos += tableLength * entrySize;
+
+    const std::uint64_t xorStride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
+    const std::uint64_t andStride = ((static_cast<std::uint64_t>(width) + 31) / 32) * 4;
+    const auto xorSize = CheckedSize(xorStride, static_cast<std::uint64_t>(height));
+    if (!xorSize || !RangeFits(bytes.size(), pos, *xorSize)) return false;
+    const std::uint8_t* xorBits = bytes.data() + pos;
+    pos += *xorSize;
+    // A missing mask (some writers leave it out of 32-bit images) is all 0.
+    const std::uint8_t* andBits =
+        RangeFits(bytes.size(), pos, andStride * static_cast<std::uint64_t>(height))
+            ? bytes.data() + pos : nullptr;
+
+    IconBitmap bitmap;
+    bitmap.width = static_cast<int>(width);
+    bitmap.height = static_cast<int>(height);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    bitmap.colour.resize(count);
+    bitmap.mask.resize(count);
+    bool anyAlpha = false;
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = xorBits + static_cast<std::uint64_t>(height - 1 - y) * xorStride;
+        const std::uint8_t* maskRow =
+            andBits ? andBits + static_cast<std::uint64_t>(height - 1 - y) * andStride : nullptr;
+        for (std::int64_t x = 0; x < width; ++x) {
+            std::uint32_t c = 0;
+            if (bits <= 8) {
+                const std::uint64_t bitPos = static_cast<std::uint64_t>(x) * bits;
+                const std::uint32_t index =
+                    (row[bitPos / 8] >> (8 - bits - bitPos % 8)) & ((1u << bits) - 1);
+                if (index < tableLength) {
+                    const std::uint8_t* e = table + index * entrySize;
+                    c = (static_cast<std::uint32_t>(e[2]) << 16) | (e[1] << 8) | e[0];
+                }
+            } else if (bits == 16) {
+                const std::uint32_t v = Le16(row + x * 2);
+                c = (Channel(v, masks[0]) << 16) | (Channel(v, masks[1]) << 8) | Channel(v, masks[2]);
+            } else if (bits == 24) {
+                const std::uint8_t* p = row + x * 3;
+                c = (static_cast<std::uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
+            } else {
+                const std::uint32_t v = Le32(row + x * 4);
+                if (compression == 3)
+                    c = (Channel(v, masks[0]) << 16) | (Channel(v, masks[1]) << 8) |
+                        Channel(v, masks[2]);
+                else
+                    c = v;  // 0xAARRGGBB
+                if (compression == 0 && (v >> 24) != 0) anyAlpha = true;
+            }
+            const std::size_t i = static_cast<std::size_t>(y * width + x);
+            bitmap.colour[i] = c;
+            bitmap.mask[i] = maskRow ? (maskRow[x / 8] >> (7 - x % 8)) & 1 : 0;
+        }
+    }
+    if (anyAlpha) {
+        bitmap.alpha = true;
+    } else {
+        for (std::uint32_t& c : bitmap.colour) c &= 0x00FFFFFFu;
+    }
+    out = std::move(bitmap);
+    return true;
+}
+
+}  // namespace
+
+bool IsPngSignature(ByteSpan bytes) {
+    return bytes.size() >= sizeof kPngSignature &&
+           std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+bool DecodeIconImage(ByteSpan bytes, IconBitmap& out) {
+    return IsPngSignature(bytes) ? DecodePng(bytes, out) : DecodeDib(bytes, out);
+}
+
+int PeekIconImageDepth(ByteSpan head) {
+    if (IsPngSignature(head)) return 32;
+    std::uint32_t size = 0;
+    std::uint16_t bits = 0;
+    if (!ReadLe32(head, 0, size)) return 0;
+    if (size == 12) return ReadLe16(head, 10, bits) ? bits : 0;
+    if (size >= 40) return ReadLe16(head, 14, bits) ? bits : 0;
+    return 0;
+}
+
+IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
+    if (in.width == width && in.height == height) return in;
+    IconBitmap out;
+    out.width = width;
+    out.height = height;
+    out.alpha = in.alpha;
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    out.colour.resize(count);
+    out.mask.assign(count, 0);
+    for (int y = 0; y < height; ++y) {
+        const int y0 = static_cast<int>(static_cast<std::int64_t>(y) * in.height / height);
+        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<std::int64_t>(y + 1) * in.height / height));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = static_cast<int>(static_cast<std::int64_t>(x) * in.width / width);
+            const std::size_t o = static_cast<std::size_t>(y) * width + x;
+            if (!in.alpha) {
+                const std::size_t i = static_cast<std::size_t>(y0) * in.width + x0;
+                out.colour[o] = in.colour[i];
+                out.mask[o] = in.mask[i];
+                continue;
+            }
+            const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<std::int64_t>(x + 1) * in.width / width));
+            std::uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const std::uint32_t c = in.colour[static_cast<std::size_t>(sy) * in.width + sx];
+                    const std::uint32_t ca = c >> 24;
+                    a += ca;
+                    r += ((c >> 16) & 0xFF) * ca;
+                    g += ((c >> 8) & 0xFF) * ca;
+                    b += (c & 0xFF) * ca;
+                    ++n;
+                }
+            }
+            std::uint32_t c = 0;
+            if (a != 0) {
+                c = (static_cast<std::uint32_t>((a + n / 2) / n) << 24) |
+                    (static_cast<std::uint32_t>((r + a / 2) / a) << 16) |
+                    (static_cast<std::uint32_t>((g + a / 2) / a) << 8) |
+                    static_cast<std::uint32_t>((b + a / 2) / a);
+            }
+            out.colour[o] = c;
+        }
+    }
+    return out;
+}
+
+}  // namespace peekar

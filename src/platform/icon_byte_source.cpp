@@ -1,0 +1,51 @@
+#include "platform/icon_byte_source.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace peekar {
+
+bool ByteSource::ReadInto(std::uint64_t offset, std::uint64_t count,
+                          std::vector<std::uint8_t>& out, std::uint64_t limit) const {
+    if (count > limit || !RangeFits(Size(), offset, count)) return false;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count));
+    if (count != 0 && !Read(offset, buffer.size(), buffer.data())) return false;
+    out = std::move(buffer);
+    return true;
+}
+
+bool SpanSource::Read(std::uint64_t offset, std::size_t count, std::uint8_t* out) const {
+    if (!RangeFits(m_bytes.size(), offset, count)) return false;
+    if (count != 0) std::memcpy(out, m_bytes.data() + offset, count);
+    return true;
+}
+
+std::unique_ptr<FileSource> FileSource::Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<FileSource>(new FileSource(fd, static_cast<std::uint64_t>(st.st_size)));
+}
+
+FileSource::~FileSource() { ::close(m_fd); }
+
+bool FileSource::Read(std::uint64_t offset, std::size_t count, std::uint8_t* out) const {
+    if (!RangeFits(m_size, offset, count)) return false;
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;  // error, or the file shrank under us
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace peekar

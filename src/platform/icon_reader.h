@@ -1,0 +1,30 @@
+// Reading icons from the bytes of any file the icon search lists: .ico and
+// .cur files, .ani animated cursors, PNG pictures (one icon), and programs
+// and libraries (PE32, PE32+, NE). The kind is told by content, not by name.
+#pragma once
+
+#include <cstdint>
+
+#include "codecs/byte_reader.h"
+#include "platform/icon_byte_source.h"
+#include "platform/icon_image.h"
+
+namespace peekar {
+
+enum class IconFileType { Unknown, IconFile, AnimatedCursor, Png, Program };
+
+// Largest whole .ico, .cur, .ani or PNG file read into memory.
+inline constexpr std::uint64_t kIconFileBudgetBytes = 64ull * 1024 * 1024;
+
+IconFileType DetectIconFileType(const ByteSource& source);
+
+// The icon count as ExtractIconCount gives it, over any byte source.
+int CountIcons(const ByteSource& source);
+// Icon `index` as ExtractIcon gives it; null when there is none.
+IconPtr ReadIcon(const ByteSource& source, int index);
+
+// The same over bytes in memory.
+int CountIconsInBytes(ByteSpan bytes);
+IconPtr ExtractIconFromBytes(ByteSpan bytes, int index);
+
+}  // namespace peekar
