@@ -1,16 +1,39 @@
-// ReadBmpFile: the BMP loader used by the viewer and the wallpaper command.
+// ReadBmpFile: the BMP loader used by the viewer and the wallpaper command,
+// and the writing of BMP files (14-byte file header + a packed DIB).
 #pragma once
 
 #include <string>
 
+#include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
 #include "platform/raster.h"
 
 namespace peekar {
 
 // Returns 1 when the bitmap was made, 0 otherwise. Absent arguments are null.
+// bitmap receives the picture as the display shows it (needs dc too); palette
+// the palette that goes with it; reduce == 1 reduces a 24-bit picture without
+// a colour table to 256 colours; copyPath, when given, receives the picture
+// as loaded (reduced if it was) as a BMP file; packedDibOut the same as a
+// packed DIB (emptied first). A readable file without bitmap or dc gives 0
+// but still makes the copy and the packed DIB.
 int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
                 Palette* palette, int reduce, const std::string* copyPath,
                 PackedDib* packedDibOut);
+
+// The same over the bytes of a file. `readable`, when given, tells whether
+// the bytes were a BMP the loader accepted (the copy and packed DIB made).
+int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* palette,
+            int reduce, const std::string* copyPath, PackedDib* packedDibOut,
+            bool* readable = nullptr);
+
+// Writes a BMP file: the file header (bfOffBits = 14 + header area size),
+// the header area (info header, masks, colour table) and the pixel data.
+// False when the file cannot be created or written.
+bool WriteBmpFile(const std::string& path, ByteSpan headerArea, ByteSpan pixels);
+
+// Writes a packed DIB as a BMP file, its header area ending where its pixel
+// rows begin. False when the block is not a usable DIB or writing fails.
+bool WritePackedDibFile(const std::string& path, const PackedDib& dib);
 
 }  // namespace peekar

@@ -4,6 +4,9 @@
 // and top-down rows, any info header size (12-byte core headers included).
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
 #include "platform/raster.h"
@@ -18,5 +21,9 @@ bool RasteriseDib(ByteSpan bitmapInfo, ByteSpan bits, Raster& out);
 // The same for a PackedDib block: the pixel data starts after the info
 // header, its masks and its colour table.
 bool RasterisePackedDib(ByteSpan packedDib, Raster& out);
+
+// Where the pixel rows of a PackedDib start (after its info header, masks and
+// colour table), or nothing when the header is unusable or the block ends first.
+std::optional<std::size_t> PackedDibPixelOffset(ByteSpan packedDib);
 
 }  // namespace peekar
