@@ -1,0 +1,318 @@
+// The GIF decoder: the walk over the file's blocks, the frame buffers and
+// the handing out of frames. The LZW stream is gif_lzw.*, the placing of
+// pixels gif_pixels.h.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <cstring>
+#include <new>
+
+#include "codecs/gif_file.h"
+#include "codecs/gif_lzw.h"
+#include "codecs/gif_pixels.h"
+#include "codecs/gif_frame_block.h"
+#include "platform/dib_raster.h"
+
+namespace peekar {
+namespace {
+
+constexpr int kResultOk = 0;
+constexpr int kResultCannotOpen = 1;
+constexpr int kResultNoMemory = 2;
+constexpr int kResultMalformed = 3;
+
+constexpr std::size_t kMinimumFileSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kColourTableSize = 256 * 4;
+
+class CGifDecoder {
+public:
+    CGifDecoder(ByteSpan data, GifFrameSet* frameSet, PackedDib* firstFrameDib,
+                const GifLimits& limits)
+        : m_data(data), m_frameSet(frameSet), m_firstFrameDib(firstFrameDib), m_limits(limits) {}
+
+    // Walks the blocks; returns the result code. imageCount() is valid after.
+    int Walk();
+    int imageCount() const { return m_imageIndex; }
+
+private:
+    bool Fits(std::size_t pos, std::size_t count) const {
+        return RangeFits(m_data.size(), pos, count);
+    }
+    // Steps over (or, when decoding, feeds) data sub-blocks from pos on.
+    void SubBlocks(std::size_t& pos, bool feed);
+    bool WantsDecoding(int minimumCodeSize);
+    bool MakeFrameBuffers(int minimumCodeSize);
+    void HandOut(bool decoded);
+
+    ByteSpan m_data;
+    GifFrameSet* m_frameSet;
+    PackedDib* m_firstFrameDib;
+    GifLimits m_limits;
+
+    const std::uint8_t* m_globalTable = nullptr;
+    int m_globalCount = 0;
+    const std::uint8_t* m_activeTable = nullptr;
+    int m_activeCount = 0;
+    std::uint32_t m_delay = 0;
+
+    bool m_haveDescriptor = false;
+    int m_left = 0;
+    int m_top = 0;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_interlaced = false;
+
+    int m_imageIndex = 0;
+    std::uint64_t m_handedOutBytes = 0;
+
+    // The current frame: header, colour table and rows in one zero-filled
+    // PackedDib block.
+    GifFrameBlock m_dib;
+    std::size_t m_rowsOffset = 0;
+    int m_rowBytes = 0;
+    bool m_withRaster = false;
+    int m_bits = 8;
+
+    CGifLzwDecoder m_lzw;
+    GifPixelWriter m_writer;
+};
+
+int CGifDecoder::Walk() {
+    const std::uint8_t* d = m_data.data();
+    std::size_t pos = 0;
+    while (pos < m_data.size()) {
+        switch (d[pos]) {
+        case 0x47: {  // header: signature, version, logical screen descriptor
+            if (!Fits(pos, 6)) return kResultOk;
+            if (std::memcmp(d + pos, "GIF87a", 6) != 0 && std::memcmp(d + pos, "GIF89a", 6) != 0)
+                return kResultMalformed;
+            if (!Fits(pos, 13)) return kResultOk;
+            const std::uint8_t packed = d[pos + 10];
+            pos += 13;
+            m_globalTable = nullptr;
+            m_globalCount = 0;
+            if (packed & 0x80) {
+                const int count = 2 << (packed & 7);
+                if (!Fits(pos, 3 * static_cast<std::size_t>(count))) return kResultOk;
+                m_globalTable = d + pos;
+                m_globalCount = count;
+                pos += 3 * static_cast<std::size_t>(count);
+            }
+            m_activeTable = m_globalTable;
+            m_activeCount = m_globalCount;
+            break;
+        }
+        case 0x21: {  // extension
+            if (!Fits(pos, 2)) return kResultOk;
+            std::size_t fixed = 0;
+            switch (d[pos + 1]) {
+            case 0xF9:  // graphic control: only the delay is used
+                if (!Fits(pos, 8)) return kResultOk;
+                m_delay = Le16(d + pos + 4);
+                pos += 8;
+                continue;
+            case 0x01: fixed = 15; break;  // plain text
+            case 0xFF: fixed = 14; break;  // application
+            case 0xFE: fixed = 2; break;   // comment
+            default: return kResultMalformed;
+            }
+            if (!Fits(pos, fixed)) return kResultOk;
+            pos += fixed;
+            SubBlocks(pos, false);
+            break;
+        }
+        case 0x2C: {  // image descriptor
+            if (!Fits(pos, 10)) return kResultOk;
+            m_left = Le16(d + pos + 1);
+            m_top = Le16(d + pos + 3);
+            m_width = Le16(d + pos + 5);
+            m_height = Le16(d + pos + 7);
+            const std::uint8_t packed = d[pos + 9];
+            m_interlaced = (packed & 0x40) != 0;
+            pos += 10;
+            m_activeTable = m_globalTable;
+            m_activeCount = m_globalCount;
+            if (packed & 0x80) {
+                const int count = 2 << (packed & 7);
+                if (!Fits(pos, 3 * static_cast<std::size_t>(count))) return kResultOk;
+                m_activeTable = d + pos;
+                m_activeCount = count;
+                pos += 3 * static_cast<std::size_t>(count);
+            }
+            m_haveDescriptor = true;
+            break;
+        }
+        case 0x3B:  // trailer: nothing after it is looked at
+            return kResultOk;
+        default: {  // image data, starting with its LZW minimum code size
+            if (!m_haveDescriptor) return kResultMalformed;
+            const int minimumCodeSize = d[pos];
+            ++pos;
+            const bool decode = WantsDecoding(minimumCodeSize) && MakeFrameBuffers(minimumCodeSize);
+            if (decode) {
+                m_lzw.Start(minimumCodeSize);
+                m_writer.Start(m_dib.get() + m_rowsOffset, m_width, m_height, m_rowBytes, m_bits, m_activeTable, m_activeCount, m_lzw.clearCode(),
+                               m_interlaced);
+            }
+            SubBlocks(pos, decode);
+            HandOut(decode);
+            ++m_imageIndex;
+            break;
+        }
+        }
+    }
+    return kResultOk;
+}
+
+// Data sub-blocks: a length byte n and n bytes, until a length of 0 (which
+// is consumed) or the end of the data.
+void CGifDecoder::SubBlocks(std::size_t& pos, bool feed) {
+    const std::size_t size = m_data.size();
+    while (pos < size) {
+        const std::size_t n = m_data[pos++];
+        if (n == 0) break;
+        const std::size_t avail = n <= size - pos ? n : size - pos;
+        if (feed) m_lzw.Feed(m_data.data() + pos, avail, m_writer);
+        pos += avail;
+    }
+}
+
+// An image is decoded only when its frame is asked for and something of it
+// will be handed out; every other image is stepped over undecoded.
+bool CGifDecoder::WantsDecoding(int minimumCodeSize) {
+    if (minimumCodeSize > CGifLzwDecoder::kMaxMinimumCodeSize) return false;
+    if (!m_frameSet || !m_frameSet->bitmaps) return false;
+    const auto index = static_cast<std::size_t>(m_imageIndex);
+    if (index >= m_frameSet->bitmaps->size()) return false;
+    m_withRaster = m_frameSet->palettes && index < m_frameSet->palettes->size();
+    return m_withRaster || m_frameSet->frameDibSink || (index == 0 && m_firstFrameDib);
+}
+
+// Makes the zero-filled frame block for the current image, or refuses when
+// it (or the bitmap made from it) would go over the memory limits.
+bool CGifDecoder::MakeFrameBuffers(int minimumCodeSize) {
+    m_bits = minimumCodeSize <= 8 ? 8 : 24;
+    const std::uint64_t rowBytes =
+        m_bits == 8 ? (static_cast<std::uint64_t>(m_width) + 3) & ~3ull
+                    : (3 * static_cast<std::uint64_t>(m_width) + 3) & ~3ull;
+    const std::uint64_t headerBytes = kInfoHeaderSize + (m_bits == 8 ? kColourTableSize : 0);
+    const auto blockBytes = CheckedSize(rowBytes, m_height, headerBytes, m_limits.frameBytes);
+    if (!blockBytes) return false;
+
+    std::uint64_t handedOut = 0;
+    if (m_frameSet->frameDibSink) handedOut += *blockBytes;
+    if (m_imageIndex == 0 && m_firstFrameDib) handedOut += *blockBytes;
+    if (m_withRaster) {
+        const auto rasterBytes = CheckedSize(static_cast<std::uint64_t>(m_width) * m_height, 4, 0,
+                                             m_limits.frameBytes);
+        if (!rasterBytes) return false;
+        handedOut += *rasterBytes;
+    }
+    if (handedOut > m_limits.frameSetBytes - m_handedOutBytes) return false;
+    m_handedOutBytes += handedOut;
+
+    if (!m_dib.Allocate(*blockBytes)) return false;
+    m_rowsOffset = headerBytes;
+    m_rowBytes = static_cast<int>(rowBytes);
+
+    BitmapInfoHeader h;
+    h.biWidth = m_width;
+    h.biHeight = m_height;
+    h.biBitCount = static_cast<std::uint16_t>(m_bits);
+    h.biCompression = kBiRgb;
+    h.biSizeImage = static_cast<std::uint32_t>(*blockBytes - headerBytes);
+    h.Write(m_dib.get());
+    if (m_bits == 8 && m_activeTable) {
+        const int n = m_activeCount < 256 ? m_activeCount : 256;
+        std::uint8_t* q = m_dib.get() + kInfoHeaderSize;
+        for (int i = 0; i < n; ++i) {
+            q[4 * i] = m_activeTable[3 * i + 2];
+            q[4 * i + 1] = m_activeTable[3 * i + 1];
+            q[4 * i + 2] = m_activeTable[3 * i];
+        }
+    }
+    return true;
+}
+
+void CGifDecoder::HandOut(bool decoded) {
+    GifFrameSet* fs = m_frameSet;
+    if (!fs) return;
+    const auto index = static_cast<std::size_t>(m_imageIndex);
+    if (fs->rects && index < fs->rects->size())
+        (*fs->rects)[index] = FrameRect{m_left, m_top, m_left + m_width, m_top + m_height};
+    if (decoded) {
+        const ByteSpan block(m_dib.get(), m_dib.size());
+        if (m_withRaster) {
+            Raster raster;
+            if (RasterisePackedDib(block, raster)) (*fs->bitmaps)[index] = std::move(raster);
+            if (m_bits == 8) {
+                Palette palette;
+                palette.entries.resize(256);
+                const int n = m_activeTable ? (m_activeCount < 256 ? m_activeCount : 256) : 0;
+                for (int i = 0; i < n; ++i) {
+                    palette.entries[i] = PaletteEntry{m_activeTable[3 * i], m_activeTable[3 * i + 1],
+                                                      m_activeTable[3 * i + 2], 0};
+                }
+                (*fs->palettes)[index] = std::move(palette);
+            }
+        }
+        if (index == 0 && m_firstFrameDib) m_firstFrameDib->bytes.assign(block.begin(), block.end());
+        if (fs->frameDibSink) fs->frameDibSink(m_imageIndex, block);
+    }
+    if (fs->delays) fs->delays->push_back(m_delay);
+}
+
+}  // namespace
+
+int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
+              PackedDib* firstFrameDib) {
+    return DecodeGif(file, dc, frameSet, firstFrameDib, GifLimits{});
+}
+
+// The frames are made for a true-colour screen: each frame's own palette
+// holds every colour it uses, so the device context changes nothing.
+int DecodeGif(ByteSpan file, const DeviceContext*, GifFrameSet* frameSet,
+              PackedDib* firstFrameDib, const GifLimits& limits) {
+    if (firstFrameDib) firstFrameDib->clear();
+    if (frameSet) frameSet->frameCount = 0;
+    if (file.size() < kMinimumFileSize) return kResultCannotOpen;
+    if (std::memcmp(file.data(), "GIF", 3) != 0) return kResultMalformed;
+    CGifDecoder decoder(file, frameSet, firstFrameDib, limits);
+    const int result = decoder.Walk();
+    if (frameSet) frameSet->frameCount = decoder.imageCount();
+    return result;
+}
+
+int ReadGifFile(const std::string& path, const DeviceContext* dc, GifFrameSet* frameSet,
+                PackedDib* firstFrameDib) {
+    if (firstFrameDib) firstFrameDib->clear();
+    if (frameSet) frameSet->frameCount = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return kResultCannotOpen;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    int result = kResultOk;
+    if (std::fseek(f, 0, SEEK_END) != 0) {
+        result = kResultCannotOpen;
+    } else {
+        const long length = std::ftell(f);
+        if (length < static_cast<long>(kMinimumFileSize)) {
+            result = kResultCannotOpen;
+        } else if (static_cast<std::uint64_t>(length) > kFileBudgetBytes) {
+            result = kResultNoMemory;
+        } else {
+            size = static_cast<std::size_t>(length);
+            bytes.reset(new (std::nothrow) std::uint8_t[size]);
+            if (!bytes)
+                result = kResultNoMemory;
+            else if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(bytes.get(), 1, size, f) != size)
+                result = kResultCannotOpen;
+        }
+    }
+    std::fclose(f);
+    if (result != kResultOk) return result;
+    return DecodeGif(ByteSpan(bytes.get(), size), dc, frameSet, firstFrameDib);
+}
+
+}  // namespace peekar
