@@ -188,48 +188,95 @@ int PeekIconImageDepth(ByteSpan head) {
     return 0;
 }
 
+namespace {
+
+// The source pixels a target pixel overlaps along one axis, with their
+// overlap in units of 1 / target size of a source pixel.
+struct Span {
+    int first = 0;
+    std::vector<std::uint32_t> weights;
+};
+
+std::vector<Span> Spans(int source, int target) {
+    std::vector<Span> spans(static_cast<std::size_t>(target));
+    for (int t = 0; t < target; ++t) {
+        // Target pixel t covers [t * source, (t + 1) * source) in units where
+        // a source pixel is `target` wide.
+        const std::int64_t lo = static_cast<std::int64_t>(t) * source;
+        const std::int64_t hi = lo + source;
+        Span& s = spans[static_cast<std::size_t>(t)];
+        s.first = static_cast<int>(lo / target);
+        for (std::int64_t i = s.first; i * target < hi && i < source; ++i) {
+            const std::int64_t a = std::max(lo, i * target), b = std::min(hi, (i + 1) * target);
+            s.weights.push_back(static_cast<std::uint32_t>(b - a));
+        }
+    }
+    return spans;
+}
+
+bool HasInvertingPixels(const IconBitmap& b) {
+    for (std::size_t i = 0; i < b.colour.size(); ++i)
+        if (b.mask[i] && b.colour[i] != 0) return true;
+    return false;
+}
+
+}  // namespace
+
 IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
     if (in.width == width && in.height == height) return in;
     IconBitmap out;
     out.width = width;
     out.height = height;
-    out.alpha = in.alpha;
     const std::size_t count = static_cast<std::size_t>(width) * height;
     out.colour.resize(count);
     out.mask.assign(count, 0);
-    for (int y = 0; y < height; ++y) {
-        const int y0 = static_cast<int>(static_cast<std::int64_t>(y) * in.height / height);
-        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<std::int64_t>(y + 1) * in.height / height));
-        for (int x = 0; x < width; ++x) {
-            const int x0 = static_cast<int>(static_cast<std::int64_t>(x) * in.width / width);
-            const std::size_t o = static_cast<std::size_t>(y) * width + x;
-            if (!in.alpha) {
-                const std::size_t i = static_cast<std::size_t>(y0) * in.width + x0;
+    if (!in.alpha && HasInvertingPixels(in)) {
+        // Inverting pixels cannot be mixed: take the source pixel under the
+        // centre of each target pixel.
+        for (int y = 0; y < height; ++y) {
+            const std::size_t sy = static_cast<std::size_t>((2 * static_cast<std::int64_t>(y) + 1) * in.height / (2 * height));
+            for (int x = 0; x < width; ++x) {
+                const std::size_t sx = static_cast<std::size_t>((2 * static_cast<std::int64_t>(x) + 1) * in.width / (2 * width));
+                const std::size_t i = sy * static_cast<std::size_t>(in.width) + sx;
+                const std::size_t o = static_cast<std::size_t>(y) * width + x;
                 out.colour[o] = in.colour[i];
                 out.mask[o] = in.mask[i];
-                continue;
             }
-            const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<std::int64_t>(x + 1) * in.width / width));
-            std::uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
-            for (int sy = y0; sy < y1; ++sy) {
-                for (int sx = x0; sx < x1; ++sx) {
-                    const std::uint32_t c = in.colour[static_cast<std::size_t>(sy) * in.width + sx];
-                    const std::uint32_t ca = c >> 24;
+        }
+        return out;
+    }
+    // Otherwise average the covered source area, weighting colours by alpha
+    // (a masked image reads as opaque where its mask is 0, clear where 1).
+    out.alpha = true;
+    const std::vector<Span> across = Spans(in.width, width), down = Spans(in.height, height);
+    for (int y = 0; y < height; ++y) {
+        const Span& sy = down[static_cast<std::size_t>(y)];
+        for (int x = 0; x < width; ++x) {
+            const Span& sx = across[static_cast<std::size_t>(x)];
+            std::uint64_t a = 0, r = 0, g = 0, b = 0, total = 0;
+            for (std::size_t j = 0; j < sy.weights.size(); ++j) {
+                const std::size_t row = static_cast<std::size_t>(sy.first + static_cast<int>(j)) * in.width;
+                for (std::size_t i = 0; i < sx.weights.size(); ++i) {
+                    const std::size_t at = row + static_cast<std::size_t>(sx.first) + i;
+                    const std::uint64_t w = static_cast<std::uint64_t>(sy.weights[j]) * sx.weights[i];
+                    std::uint32_t c = in.colour[at];
+                    if (!in.alpha) c = in.mask[at] ? 0u : (c | 0xFF000000u);
+                    const std::uint64_t ca = (c >> 24) * w;
                     a += ca;
                     r += ((c >> 16) & 0xFF) * ca;
                     g += ((c >> 8) & 0xFF) * ca;
                     b += (c & 0xFF) * ca;
-                    ++n;
+                    total += w;
                 }
             }
             std::uint32_t c = 0;
-            if (a != 0) {
-                c = (static_cast<std::uint32_t>((a + n / 2) / n) << 24) |
+            if (a != 0 && total != 0) {
+                c = (static_cast<std::uint32_t>((a + total / 2) / total) << 24) |
                     (static_cast<std::uint32_t>((r + a / 2) / a) << 16) |
                     (static_cast<std::uint32_t>((g + a / 2) / a) << 8) |
                     static_cast<std::uint32_t>((b + a / 2) / a);
             }
-            out.colour[o] = c;
+            out.colour[static_cast<std::size_t>(y) * width + x] = c;
         }
     }
     return out;
