@@ -1,0 +1,12 @@
+#include "viewer/picture_decoders.h"
+
+namespace peekar {
+
+PictureDecoders DefaultPictureDecoders() {
+    PictureDecoders decoders;
+    return decoders;
+}
+
+IconPtr LookupMediaTypeIcon(const std::string&) { return nullptr; }
+
+}  // namespace peekar

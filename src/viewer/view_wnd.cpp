@@ -1,0 +1,682 @@
+// CViewWnd: the window itself, loading pictures, fitting the window and the
+// scroll bars to a picture, scrolling, painting and destruction. The grid is
+// in view_grid.cpp and everything the timer drives in view_animation.cpp.
+#include "viewer/view_wnd.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimerEvent>
+#include <QUrl>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/file_kind.h"
+#include "viewer/raster_blit.h"
+
+std::string g_lastIconPath;
+std::string g_lastBmpPath;
+
+namespace {
+
+// Shows the wait cursor for the life of the object.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The program's own icon for media types without a registered icon: a
+// sheet of paper with a folded corner and a blue eye on it.
+QImage MakeAppIconPicture() {
+    QImage image(peekar::kIconSize, peekar::kIconSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath sheet;
+    sheet.moveTo(5.5, 1.5);
+    sheet.lineTo(20.5, 1.5);
+    sheet.lineTo(26.5, 7.5);
+    sheet.lineTo(26.5, 30.5);
+    sheet.lineTo(5.5, 30.5);
+    sheet.closeSubpath();
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPath(sheet);
+    painter.drawLine(QPointF(20.5, 1.5), QPointF(20.5, 7.5));
+    painter.drawLine(QPointF(20.5, 7.5), QPointF(26.5, 7.5));
+    painter.setBrush(QColor(0, 96, 192));
+    painter.drawEllipse(QPointF(16, 19), 7, 4.5);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPointF(16, 19), 2.5, 2.5);
+    return image;
+}
+
+QString FromNative(const std::string& text) {
+    return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+}  // namespace
+
+std::string CViewWnd::UpperExtension(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return ext;
+}
+
+// The client area: a scroll area whose viewport is the window's client, whose
+// bars are the window's standard bars. It only forwards to the window.
+class CViewWnd::ClientArea : public QAbstractScrollArea {
+public:
+    explicit ClientArea(CViewWnd* owner) : QAbstractScrollArea(owner), m_owner(owner) {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::StrongFocus);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport()->setAutoFillBackground(false);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The window may be made as small as the user likes; a client too
+        // small for a cell just shows no grid.
+        setMinimumSize(1, 1);
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const bool handled = QAbstractScrollArea::viewportEvent(event);
+            m_owner->ClientResized();
+            return handled;
+        }
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(viewport());
+        m_owner->PaintClient(painter);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) m_owner->OnLButtonDown(event->position().toPoint());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) m_owner->OnLButtonDblClk(event->position().toPoint());
+    }
+    void keyPressEvent(QKeyEvent* event) override { m_owner->OnKeyDown(event->key()); }
+    // The picture is drawn at the bars' positions by the paint; nothing is
+    // scrolled on the screen.
+    void scrollContentsBy(int, int) override {}
+
+private:
+    CViewWnd* m_owner;
+};
+
+CViewWnd::CViewWnd(peekar::AppSettings& settings, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), m_settings(settings) {
+    setWindowTitle(QStringLiteral("Peekar"));
+    // No close button: the viewer lives as long as the panel.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::CustomizeWindowHint);
+    m_decoders = peekar::DefaultPictureDecoders();
+
+    m_area = new ClientArea(this);
+    setCentralWidget(m_area);
+    m_windowColour = m_area->viewport()->palette().color(QPalette::Base).rgb() | 0xFF000000u;
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+        QScrollBar* bar = Bar(o);
+        bar->setRange(0, 100);
+        bar->setSingleStep(20);
+        bar->setPageStep(20);
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, o, bar](int action) {
+            int code = SbEndScroll;
+            switch (action) {
+                case QAbstractSlider::SliderSingleStepAdd: code = SbLineDown; break;
+                case QAbstractSlider::SliderSingleStepSub: code = SbLineUp; break;
+                case QAbstractSlider::SliderPageStepAdd: code = SbPageDown; break;
+                case QAbstractSlider::SliderPageStepSub: code = SbPageUp; break;
+                case QAbstractSlider::SliderToMinimum: code = SbTop; break;
+                case QAbstractSlider::SliderToMaximum: code = SbBottom; break;
+                case QAbstractSlider::SliderMove: code = SbThumbTrack; break;
+                default: break;
+            }
+            bar->setSliderPosition(ScrollTarget(o, code, bar->sliderPosition()));
+        });
+        connect(bar, &QAbstractSlider::valueChanged, this, [this, o](int) {
+            if (!m_settingScroll) BarMoved(o);
+        });
+    }
+
+    m_appIcon = MakeAppIconPicture();
+    LoadTypeIcons();
+    g_lastIconPath = m_settings.programFolder + "/tmp.ico";
+    g_lastBmpPath = m_settings.programFolder + "/tmp.bmp";
+    CreateMenu();
+}
+
+CViewWnd::~CViewWnd() {
+    if (!isMinimized()) {
+        const QRect r = geometry();
+        m_settings.VLeft = r.left();
+        m_settings.VTop = r.top();
+        m_settings.VRight = r.left() + r.width();
+        m_settings.VBottom = r.top() + r.height();
+    }
+    KillViewerTimer();
+    FreeAnimatedCursors();
+    FreeGifFrames();
+}
+
+void CViewWnd::Create(const QRect& windowRect) {
+    setGeometry(windowRect);
+    show();
+}
+
+void CViewWnd::LoadTypeIcons() {
+    m_waveIcon = peekar::LookupMediaTypeIcon("ABC.WAV");
+    m_midiIcon = peekar::LookupMediaTypeIcon("ABC.MID");
+    m_aviIcon = peekar::LookupMediaTypeIcon("ABC.AVI");
+    m_videoIcon = peekar::LookupMediaTypeIcon("ABC.MOV");
+    if (!m_videoIcon) m_videoIcon = peekar::LookupMediaTypeIcon("ABC.MPG");
+}
+
+void CViewWnd::CreateMenu() {
+    struct Item {
+        int id;  // 0: separator-free popup title follows
+        const char* text;
+    };
+    struct Popup {
+        const char* title;
+        std::vector<Item> items;
+    };
+    const Popup popups[] = {
+        {"編集(&E)",
+         {{IdCopy, "コピー(&P)"},
+          {IdExtractIcon, "アイコン抽出(&I)"},
+          {IdAllFrames, "カーソルを全コマ見る(&A)"},
+          {IdConvertBmp, "BMPファイルに変換(&B)"},
+          {IdWallpaper, "壁紙にする(&W)"},
+          {IdNoWallpaper, "壁紙をなしにする(&N)"}}},
+        {"オプション(&O)", {{IdOptions, "オプション(&O)"}}},
+        {"ヘルプ(&H)", {{IdHelp, "ヘルプ(&H)"}, {IdVersion, "バージョン(&V)"}}},
+    };
+    for (const Popup& popup : popups) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
+        if (!m_menu) m_menu = menu;
+        for (const Item& item : popup.items) {
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            action->setData(item.id);
+            const int id = item.id;
+            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+            m_actions[id] = action;
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CViewWnd::UpdateCommandStates);
+    }
+    UpdateCommandStates();
+}
+
+QAction* CViewWnd::CommandAction(int id) const {
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CViewWnd::IsCommandEnabled(int id) const {
+    const int sel = m_pResultList ? m_pResultList->GetCurSel() : -1;
+    const bool selected = m_pResultList && sel >= 0;
+    const std::string ext = selected ? UpperExtension(EntryText(sel)) : std::string();
+    switch (id) {
+        case IdCopy: return selected && m_shownKind >= 0 && m_shownKind <= 8;
+        case IdExtractIcon: return selected && ext != "ICO" && m_shownKind == peekar::FileKind::Icon;
+        case IdAllFrames: return selected && ext == "ANI" && m_shownKind == peekar::FileKind::Cursor;
+        case IdConvertBmp: return selected && m_shownKind == peekar::FileKind::Jpeg;
+        case IdWallpaper:
+            return selected &&
+                   (m_shownKind == peekar::FileKind::Bitmap || m_shownKind == peekar::FileKind::Jpeg);
+        default: return true;
+    }
+}
+
+void CViewWnd::UpdateCommandStates() {
+    for (auto& [id, action] : m_actions) action->setEnabled(IsCommandEnabled(id));
+}
+
+void CViewWnd::SetCommandHandler(int id, std::function<void()> handler) {
+    m_commandHandlers[id] = std::move(handler);
+}
+
+void CViewWnd::OnCommand(int id) {
+    if (!IsCommandEnabled(id)) return;
+    const auto it = m_commandHandlers.find(id);
+    if (it != m_commandHandlers.end() && it->second) {
+        it->second();
+        return;
+    }
+    if (id == IdVersion) Post(peekar::ViewerToPanel::WmSysCommand, 16);
+}
+
+void CViewWnd::PostSelfCommand(int id) {
+    QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void CViewWnd::Post(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
+    if (m_post) m_post(msg, wParam, lParam);
+}
+
+void CViewWnd::ShellOpen(const std::string& path) {
+    if (m_shellOpen) {
+        m_shellOpen(path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FromNative(path)));
+}
+
+void CViewWnd::SetTitle(const std::string& text) { setWindowTitle(FromNative(text)); }
+
+void CViewWnd::Attach(peekar::ResultList* resultList, const std::vector<unsigned int>* iconIndexes,
+                      QWidget* panel) {
+    m_pResultList = resultList;
+    m_pIconIndexes = iconIndexes;
+    m_pPanel = panel;
+}
+
+void CViewWnd::SetPanelPoster(peekar::PanelPoster poster) { m_post = std::move(poster); }
+
+void CViewWnd::SetKind(int kind) { m_shownKind = kind; }
+
+void CViewWnd::SetSpeed(unsigned int ms) { m_speed = ms; }
+
+void CViewWnd::ShowFrom(int first) {
+    m_redrawPending = true;
+    m_firstIndex = first;
+    InvalidateAll();
+}
+
+bool CViewWnd::GetVisibleRange(int& first, int& last) const {
+    if (IsGridKind()) {
+        first = m_firstIndex;
+        last = m_lastIndex;
+        return true;
+    }
+    first = 0;
+    last = 0;
+    return false;
+}
+
+void CViewWnd::InvalidateAll() { m_area->viewport()->update(); }
+
+QSize CViewWnd::ClientSize() const { return m_area->viewport()->size(); }
+
+QWidget* CViewWnd::Client() const { return m_area->viewport(); }
+
+void CViewWnd::ResizeClient(int width, int height) {
+    const QSize client = ClientSize();
+    const QSize outer = size();
+    resize(outer.width() - client.width() + width, outer.height() - client.height() + height);
+}
+
+int CViewWnd::EntryCount() const { return m_pResultList ? m_pResultList->GetCount() : 0; }
+
+std::string CViewWnd::EntryText(int index) const {
+    return m_pResultList ? m_pResultList->GetText(index) : std::string();
+}
+
+int CViewWnd::EntryIconIndex(int index) const {
+    if (!m_pIconIndexes || index < 0 || static_cast<std::size_t>(index) >= m_pIconIndexes->size())
+        return 0;
+    return static_cast<int>((*m_pIconIndexes)[static_cast<std::size_t>(index)]);
+}
+
+// --- pictures ---
+
+void CViewWnd::StoreDib(peekar::PackedDib&& dib) { m_storedDib = std::move(dib); }
+
+int CViewWnd::ShowBitmap(int index, int fitToPicture, std::atomic<int>* doneFlag) {
+    return ShowStill(index, fitToPicture, doneFlag, false);
+}
+
+int CViewWnd::ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag) {
+    return ShowStill(index, fitToPicture, doneFlag, true);
+}
+
+int CViewWnd::ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag, bool jpeg) {
+    m_pDoneFlag = doneFlag;
+    // The BMP loader makes a new bitmap; the JPEG decoder replaces the old one itself.
+    if (!jpeg) m_picture = peekar::Raster{};
+    if (index < 0 || index >= EntryCount()) {
+        m_redrawPending = true;
+        InvalidateAll();
+        return 0;
+    }
+    const std::string path = EntryText(index);
+    SetTitle(path);
+    bool shown = false;
+    {
+        WaitCursor wait;
+        const int reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
+        peekar::PackedDib dib;
+        if (jpeg) {
+            shown = m_decoders.readJpeg &&
+                    m_decoders.readJpeg(path, &m_dc, &m_picture, &m_palette, reduce, nullptr, &dib) == 0;
+        } else {
+            shown = m_decoders.readBmp &&
+                    m_decoders.readBmp(path, &m_picture, &m_dc, &m_palette, reduce, nullptr, &dib) == 1;
+        }
+        StoreDib(std::move(dib));
+    }
+    FitScrollBars(-1, 0, 0, 0, 0, true);
+    if (shown && !m_picture.empty()) {
+        m_extent = QRect(0, 0, m_picture.width, m_picture.height);
+        m_scrollSetupPending = true;
+        GrowToPicture(m_picture.width, m_picture.height, fitToPicture);
+        return 1;
+    }
+    // Not shown: the old content stays until the next full redraw; a slideshow
+    // waiting for this picture goes on at once.
+    m_extent = QRect();
+    StoreDone(m_pDoneFlag);
+    return 0;
+}
+
+int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
+    KillViewerTimer();
+    if (index < 0 || index >= EntryCount()) {
+        m_redrawPending = true;
+        InvalidateAll();
+        return 0;
+    }
+    {
+        WaitCursor wait;
+        const std::string path = EntryText(index);
+        SetTitle(path);
+        FreeGifFrames();
+        if (m_decoders.readGif) {
+            peekar::GifFrameSet count;
+            m_decoders.readGif(path, &m_dc, &count, nullptr);
+            const std::size_t n = static_cast<std::size_t>(std::max(count.frameCount, 0));
+            m_frameBitmaps.resize(n);
+            m_framePalettes.resize(n);
+            m_frameRects.resize(n);
+            peekar::GifFrameSet frames;
+            frames.frameCount = static_cast<int>(n);
+            frames.bitmaps = &m_frameBitmaps;
+            frames.palettes = &m_framePalettes;
+            frames.rects = &m_frameRects;
+            frames.delays = &m_frameDelays;
+            peekar::PackedDib dib;
+            m_decoders.readGif(path, &m_dc, &frames, &dib);
+            StoreDib(std::move(dib));
+        }
+    }
+    FitScrollBars(-1, 0, 0, 0, 0, true);
+    // The empty rectangle at the origin, widened to hold every frame.
+    int right = 0;
+    int bottom = 0;
+    for (const peekar::FrameRect& r : m_frameRects) {
+        right = std::max(right, r.right);
+        bottom = std::max(bottom, r.bottom);
+    }
+    m_extent = QRect(0, 0, right, bottom);
+    m_scrollSetupPending = true;
+    GrowToPicture(right, bottom, fitToPicture);
+    m_pDoneFlag = doneFlag;
+    m_frameIndex = 0;
+    return 1;
+}
+
+void CViewWnd::GrowToPicture(int width, int height, int fit) {
+    const QRect window = geometry();
+    const QSize client = ClientSize();
+    const int frameWidth = window.width() - client.width();
+    const int frameHeight = window.height() - client.height();
+    QRect grown = window;
+    if (client.width() < width) grown.setWidth(frameWidth + width);
+    if (client.height() < height) grown.setHeight(frameHeight + height);
+    QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (display) {
+        const QSize screenSize = display->geometry().size();
+        if (grown.width() > screenSize.width()) grown.setWidth(screenSize.width());
+        if (grown.height() > screenSize.height()) grown.setHeight(screenSize.height());
+    }
+    // The content is rebuilt either way, also when the window manager keeps
+    // the old size.
+    m_redrawPending = true;
+    if (grown == window || fit == 0) {
+        InvalidateAll();
+        return;
+    }
+    setGeometry(grown);
+    InvalidateAll();
+}
+
+// --- scroll bars ---
+
+QScrollBar* CViewWnd::Bar(Qt::Orientation bar) const {
+    return bar == Qt::Horizontal ? m_area->horizontalScrollBar() : m_area->verticalScrollBar();
+}
+
+int CViewWnd::ScrollPos(Qt::Orientation bar) const { return Bar(bar)->value(); }
+
+bool CViewWnd::ScrollBarShown(Qt::Orientation bar) const {
+    return (bar == Qt::Horizontal ? m_area->horizontalScrollBarPolicy()
+                                  : m_area->verticalScrollBarPolicy()) == Qt::ScrollBarAlwaysOn;
+}
+
+void CViewWnd::SetScrollPos(Qt::Orientation bar, int pos) {
+    m_settingScroll = true;
+    Bar(bar)->setValue(pos);
+    m_settingScroll = false;
+}
+
+void CViewWnd::ShowBar(Qt::Orientation bar, bool show) {
+    const Qt::ScrollBarPolicy policy = show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (bar == Qt::Horizontal) {
+        if (m_area->horizontalScrollBarPolicy() != policy) m_area->setHorizontalScrollBarPolicy(policy);
+    } else {
+        if (m_area->verticalScrollBarPolicy() != policy) m_area->setVerticalScrollBarPolicy(policy);
+    }
+}
+
+void CViewWnd::HideScrollBars() {
+    ShowBar(Qt::Horizontal, false);
+    ShowBar(Qt::Vertical, false);
+}
+
+int CViewWnd::FitScrollBars(int kind, int width, int height, int clientWidth, int clientHeight,
+                            bool apply) {
+    const bool picture = kind == peekar::FileKind::Bitmap || kind == peekar::FileKind::Gif ||
+                         kind == peekar::FileKind::Jpeg;
+    if (!picture) {
+        if (apply) {
+            SetScrollPos(Qt::Horizontal, 0);
+            SetScrollPos(Qt::Vertical, 0);
+            HideScrollBars();
+        }
+        return 0;
+    }
+    int needs = 0;
+    if (width > clientWidth) needs |= 1;
+    if (height > clientHeight) needs |= 2;
+    if (apply) {
+        SetScrollPos(Qt::Horizontal, 0);
+        ShowBar(Qt::Horizontal, (needs & 1) != 0);
+        SetScrollPos(Qt::Vertical, 0);
+        ShowBar(Qt::Vertical, (needs & 2) != 0);
+    }
+    return needs;
+}
+
+int CViewWnd::ScrollTarget(Qt::Orientation bar, int code, int thumbPos) const {
+    const QScrollBar* scrollBar = Bar(bar);
+    const int pos = scrollBar->value();
+    const int min = scrollBar->minimum();
+    const int max = scrollBar->maximum();
+    const int step = std::abs(max - min) / 5;
+    int target = pos;
+    switch (code) {
+        case SbLineUp:
+        case SbPageUp: target = pos - step; break;
+        case SbLineDown:
+        case SbPageDown: target = pos + step; break;
+        case SbThumbPosition:
+        case SbThumbTrack: target = thumbPos; break;
+        default: break;
+    }
+    return std::clamp(target, min, max);
+}
+
+void CViewWnd::OnScroll(Qt::Orientation bar, int code, int thumbPos) {
+    const int target = ScrollTarget(bar, code, thumbPos);
+    if (target == Bar(bar)->value()) return;
+    SetScrollPos(bar, target);
+    BarMoved(bar);
+}
+
+void CViewWnd::BarMoved(Qt::Orientation) {
+    // The next paint rebuilds the content at the new position; a GIF starts
+    // again from its first frame on a cleared background.
+    ReleaseBackBuffer();
+    m_frameIndex = 0;
+    InvalidateAll();
+}
+
+// --- back buffer and paint ---
+
+bool CViewWnd::EnsureBackBuffer() {
+    if (!m_backBuffer.empty()) return false;
+    const QSize client = ClientSize();
+    m_backBuffer = peekar::MakeRaster(client.width(), client.height(), m_windowColour);
+    return true;
+}
+
+void CViewWnd::ReleaseBackBuffer() { m_backBuffer = peekar::Raster{}; }
+
+QImage CViewWnd::BackBufferImage() const {
+    if (m_backBuffer.empty()) return {};
+    return QImage(reinterpret_cast<const uchar*>(m_backBuffer.pixels.data()), m_backBuffer.width,
+                  m_backBuffer.height, m_backBuffer.width * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+void CViewWnd::PaintClient(QPainter& painter) {
+    const bool rebuilt = EnsureBackBuffer();
+    if (rebuilt || m_redrawPending) {
+        WaitCursor wait;
+        FreeAnimatedCursors();
+        KillViewerTimer();
+        m_markCell = -1;
+        switch (m_shownKind) {
+            case peekar::FileKind::Icon:
+            case peekar::FileKind::Cursor: {
+                const int used = DrawGrid(m_firstIndex, false);
+                m_lastIndex = m_firstIndex + used - 1;
+                Post(peekar::ViewerToPanel::WmPageDrawn);
+                if (m_shownKind == peekar::FileKind::Cursor && !m_aniIcons.empty()) {
+                    StartViewerTimer(static_cast<int>(m_speed));
+                    m_timerInterval = m_speed;
+                }
+                break;
+            }
+            case peekar::FileKind::Wave:
+            case peekar::FileKind::Midi:
+            case peekar::FileKind::Avi:
+            case peekar::FileKind::Video: {
+                const int used = DrawGrid(m_firstIndex, true);
+                m_lastIndex = m_firstIndex + used - 1;
+                break;
+            }
+            case peekar::FileKind::Bitmap:
+            case peekar::FileKind::Jpeg: DrawPicture(); break;
+            case peekar::FileKind::Gif: DrawGifFrame(); break;
+            default: break;
+        }
+    }
+    // The display is true-colour: palettes need no realizing before the copy.
+    if (!m_backBuffer.empty()) {
+        const QImage image(reinterpret_cast<const uchar*>(m_backBuffer.pixels.data()),
+                           m_backBuffer.width, m_backBuffer.height, m_backBuffer.width * 4,
+                           QImage::Format_RGB32);
+        painter.drawImage(0, 0, image);
+    }
+    if (IsGridKind()) {
+        UpdateSelection();
+        DrawMark(painter);
+    }
+    if (m_scrollSetupPending) {
+        m_scrollSetupPending = false;
+        // Showing or hiding a bar resizes the client; that is done after the
+        // paint, never inside it.
+        if (!m_scrollSetupQueued) {
+            m_scrollSetupQueued = true;
+            QMetaObject::invokeMethod(this, [this] { ApplyScrollSetup(); }, Qt::QueuedConnection);
+        }
+    }
+    m_redrawPending = false;
+}
+
+void CViewWnd::ApplyScrollSetup() {
+    m_scrollSetupQueued = false;
+    const QSize client = ClientSize();
+    m_scrollNeeds = FitScrollBars(m_shownKind, m_extent.width(), m_extent.height(), client.width(),
+                                  client.height(), true);
+}
+
+void CViewWnd::ClientResized() {
+    ReleaseBackBuffer();
+    if (IsGridKind()) {
+        m_redrawPending = true;
+        InvalidateAll();
+    }
+    m_scrollSetupPending = true;
+}
+
+// --- window state ---
+
+void CViewWnd::closeEvent(QCloseEvent* event) {
+    // The viewer has no close box; a close request from the window manager
+    // would leave the panel without its viewer, so only the panel may close it.
+    if (m_allowClose) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CViewWnd::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const bool wasMinimized = (change->oldState() & Qt::WindowMinimized) != 0;
+        if (wasMinimized && !isMinimized() && m_pPanel && m_pPanel->isMinimized()) {
+            m_pPanel->showNormal();
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void CViewWnd::timerEvent(QTimerEvent* event) { OnTimer(event->timerId()); }
+
+void CViewWnd::OnKeyDown(int key) {
+    switch (key) {
+        case Qt::Key_Up: Post(peekar::ViewerToPanel::WmMoveSelection, -1); break;
+        case Qt::Key_Down: Post(peekar::ViewerToPanel::WmMoveSelection, 1); break;
+        case Qt::Key_S: Post(peekar::ViewerToPanel::WmCommand, 1009); break;
+        case Qt::Key_P: Post(peekar::ViewerToPanel::WmCommand, 1010); break;
+        default: break;
+    }
+}

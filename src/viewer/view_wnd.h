@@ -1,0 +1,251 @@
+// CViewWnd: the viewer window beside the panel. It shows the panel's result
+// list as an icon grid (icons, cursors, media files) or one picture at a time
+// (BMP, JPEG, GIF), through one client-sized back buffer that every paint
+// copies to the screen. The panel creates it, drives it by direct calls and
+// destroys it; the viewer answers through posted panel messages.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "codecs/gif_file.h"
+#include "codecs/packed_dib.h"
+#include "platform/icon_extract.h"
+#include "platform/raster.h"
+#include "viewer/grid_geometry.h"
+#include "viewer/panel_post.h"
+#include "viewer/picture_decoders.h"
+#include "viewer/result_list.h"
+
+class QAbstractScrollArea;
+class QAction;
+class QMenu;
+class QPainter;
+class QScrollBar;
+
+// Paths of the last icon and BMP file saved; their folders open the save dialogs.
+extern std::string g_lastIconPath;
+extern std::string g_lastBmpPath;
+
+class CViewWnd : public QMainWindow {
+    Q_OBJECT
+public:
+    // Menu command ids of the viewer's menu.
+    enum Command : int {
+        IdCopy = 57634,
+        IdExtractIcon = 32771,
+        IdAllFrames = 32781,
+        IdConvertBmp = 32782,
+        IdWallpaper = 32783,
+        IdNoWallpaper = 32784,
+        IdOptions = 32775,
+        IdHelp = 57670,
+        IdVersion = 32773,
+    };
+
+    // Scroll codes of the window's scroll bars.
+    enum ScrollCode : int {
+        SbLineUp = 0,
+        SbLineDown = 1,
+        SbPageUp = 2,
+        SbPageDown = 3,
+        SbThumbPosition = 4,
+        SbThumbTrack = 5,
+        SbTop = 6,
+        SbBottom = 7,
+        SbEndScroll = 8,
+    };
+
+    explicit CViewWnd(peekar::AppSettings& settings, QWidget* parent = nullptr);
+    ~CViewWnd() override;
+
+    // Places the window on rect (its outer geometry, without the window
+    // manager's frame) and shows it. The panel calls this once.
+    void Create(const QRect& windowRect);
+
+    // --- the panel's calls ---
+    void Attach(peekar::ResultList* resultList, const std::vector<unsigned int>* iconIndexes,
+                QWidget* panel);
+    void SetPanelPoster(peekar::PanelPoster poster);
+    void SetKind(int kind);
+    void SetSpeed(unsigned int ms);
+    void ShowFrom(int first);
+    bool GetVisibleRange(int& first, int& last) const;
+    void GetGridSize(int& rows, int& columns) const;
+    // Moves the selection mark to the list's selection and sets the title.
+    void DrawSelection();
+    int ShowBitmap(int index, int fitToPicture, std::atomic<int>* doneFlag);
+    int ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag);
+    int ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture);
+    // Hides both scroll bars (positions kept).
+    void HideScrollBars();
+    // Lets a close request through: the panel is tearing down.
+    void AllowClose() { m_allowClose = true; }
+
+    // --- handlers (the window's messages) ---
+    void OnScroll(Qt::Orientation bar, int code, int thumbPos);
+    void OnTimer(int timerId);
+    void OnLButtonDown(QPoint point);
+    void OnLButtonDblClk(QPoint point);
+    void OnKeyDown(int key);
+    void OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+
+    // --- geometry and state the panel and the tests read ---
+    QSize ClientSize() const;
+    // The client area widget (the scroll area's viewport).
+    QWidget* Client() const;
+    // Resizes the window so that its client area is width x height.
+    void ResizeClient(int width, int height);
+    int CellAt(QPoint point) const;
+    QPoint CellOrigin(int cell) const;
+    int ShownKind() const { return m_shownKind; }
+    int MarkCell() const { return m_markCell; }
+    QRect Extent() const { return m_extent; }
+    int ScrollNeeds() const { return m_scrollNeeds; }
+    int ScrollPos(Qt::Orientation bar) const;
+    bool ScrollBarShown(Qt::Orientation bar) const;
+    int TimerId() const { return m_timerId; }
+    int TimerPeriod() const { return m_timerPeriod; }
+    int FrameIndex() const { return m_frameIndex; }
+    std::size_t AnimatedCursorCount() const { return m_aniIcons.size(); }
+    const peekar::PackedDib& StoredDib() const { return m_storedDib; }
+    QImage BackBufferImage() const;
+    QAction* CommandAction(int id) const;
+    std::uint32_t WindowColour() const { return m_windowColour; }
+
+    // --- hooks for tests and for platforms that differ ---
+    void SetPaletteScreen(bool on) { m_dc.paletteScreen = on; }
+    void SetPictureDecoders(const peekar::PictureDecoders& decoders) { m_decoders = decoders; }
+    void SetShellOpen(std::function<void(const std::string&)> open) { m_shellOpen = std::move(open); }
+    void SetCommandHandler(int id, std::function<void()> handler);
+
+    // Called by the client area.
+    void PaintClient(QPainter& painter);
+    void ClientResized();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    class ClientArea;
+    friend class ClientArea;
+
+    // window
+    void CreateMenu();
+    void LoadTypeIcons();
+    void UpdateCommandStates();
+    void Post(unsigned msg, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+    void PostSelfCommand(int id);
+    void ShellOpen(const std::string& path);
+    void SetTitle(const std::string& text);
+    static std::string UpperExtension(const std::string& path);
+    QScrollBar* Bar(Qt::Orientation bar) const;
+    void SetScrollPos(Qt::Orientation bar, int pos);
+    void ShowBar(Qt::Orientation bar, bool show);
+    void BarMoved(Qt::Orientation bar);
+    int ScrollTarget(Qt::Orientation bar, int code, int thumbPos) const;
+    void InvalidateAll();
+    int EntryCount() const;
+    std::string EntryText(int index) const;
+    int EntryIconIndex(int index) const;
+    int ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag, bool jpeg);
+    void GrowToPicture(int width, int height, int fit);
+    int FitScrollBars(int kind, int width, int height, int clientWidth, int clientHeight,
+                      bool apply);
+    bool EnsureBackBuffer();
+    void ReleaseBackBuffer();
+    void StoreDib(peekar::PackedDib&& dib);
+    void ApplyScrollSetup();
+
+    // grid
+    peekar::GridGeometry Geometry() const;
+    int DrawGrid(int first, bool fixedIcon);
+    bool UpdateSelection();
+    void DrawMark(QPainter& painter) const;
+    bool IsGridKind() const;
+
+    // animation
+    void StartViewerTimer(int ms);
+    void KillViewerTimer();
+    void AddAnimatedCursor(peekar::IconPtr icon, int cell);
+    void FreeAnimatedCursors();
+    void StepAnimatedCursors();
+    void DrawPicture();
+    void DrawGifFrame();
+    void FreeGifFrames();
+    void StoreDone(std::atomic<int>* flag);
+
+    peekar::AppSettings& m_settings;
+    QAbstractScrollArea* m_area = nullptr;
+    QMenu* m_menu = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, std::function<void()>> m_commandHandlers;
+
+    int m_markCell = -1;
+    int m_cellWidth = peekar::kIconSize;
+    int m_cellHeight = peekar::kIconSize;
+    int m_gapX = 10;
+    int m_gapY = 10;
+    int m_shownKind = -1;
+    int m_firstIndex = 0;
+    int m_lastIndex = 0;
+    bool m_redrawPending = false;
+    unsigned int m_speed = 100;
+    unsigned int m_timerInterval = 100;
+    peekar::Raster m_backBuffer;
+    peekar::ResultList* m_pResultList = nullptr;
+    const std::vector<unsigned int>* m_pIconIndexes = nullptr;
+    QWidget* m_pPanel = nullptr;
+    peekar::Raster m_picture;
+    peekar::Palette m_palette;
+    bool m_scrollSetupPending = true;
+    QRect m_extent;  // (0, 0, width, height); empty when nothing is loaded
+    int m_scrollNeeds = 0;
+    int m_scrollTargetV = 0;
+    int m_scrollTargetH = 0;
+    peekar::PackedDib m_storedDib;
+    int m_timerId = 0;
+    int m_timerPeriod = 0;
+    std::vector<peekar::IconPtr> m_aniIcons;
+    std::vector<int> m_aniLastStep;
+    std::vector<int> m_aniStep;
+    std::vector<int> m_aniCell;
+    std::vector<peekar::Raster> m_frameBitmaps;
+    std::vector<peekar::Palette> m_framePalettes;
+    std::vector<peekar::FrameRect> m_frameRects;
+    std::vector<std::uint32_t> m_frameDelays;
+    std::atomic<int>* m_pDoneFlag = nullptr;
+    int m_frameIndex = 0;
+    const peekar::Palette* m_pFramePalette = nullptr;
+    QPoint m_pressPoint;
+
+    // The program's own icon picture, drawn for media types without an icon,
+    // and the media types' shell icons.
+    QImage m_appIcon;
+    peekar::IconPtr m_waveIcon;
+    peekar::IconPtr m_midiIcon;
+    peekar::IconPtr m_aviIcon;
+    peekar::IconPtr m_videoIcon;
+
+    std::uint32_t m_windowColour = 0xFFFFFFFFu;
+    peekar::DeviceContext m_dc;
+    peekar::PictureDecoders m_decoders;
+    peekar::PanelPoster m_post;
+    std::function<void(const std::string&)> m_shellOpen;
+    bool m_allowClose = false;
+    bool m_scrollSetupQueued = false;
+    bool m_settingScroll = false;
+};

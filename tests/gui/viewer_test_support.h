@@ -1,0 +1,89 @@
+// Shared pieces of the viewer's widget tests: a result list the tests fill,
+// a recorder of the messages the viewer posts, and small helpers.
+#pragma once
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "viewer/result_list.h"
+#include "viewer/view_wnd.h"
+
+class FakeResultList : public peekar::ResultList {
+public:
+    std::vector<std::string> entries;
+    int selection = -1;
+
+    int GetCount() const override { return static_cast<int>(entries.size()); }
+    std::string GetText(int index) const override {
+        if (index < 0 || index >= GetCount()) return {};
+        return entries[static_cast<std::size_t>(index)];
+    }
+    int GetCurSel() const override { return selection; }
+    void SetCurSel(int index) override { selection = index; }
+};
+
+struct PostedMessage {
+    unsigned msg;
+    std::intptr_t wParam;
+    bool operator==(const PostedMessage&) const = default;
+};
+
+struct ViewerHarness {
+    peekar::AppSettings settings;
+    FakeResultList list;
+    std::vector<unsigned int> iconIndexes;
+    std::vector<PostedMessage> posted;
+    std::vector<std::string> opened;
+    CViewWnd* view = nullptr;
+
+    ViewerHarness() {
+        view = new CViewWnd(settings);
+        view->Attach(&list, &iconIndexes, nullptr);
+        view->SetPanelPoster([this](unsigned msg, std::intptr_t w, std::intptr_t) {
+            posted.push_back({msg, w});
+        });
+        view->SetShellOpen([this](const std::string& path) { opened.push_back(path); });
+        view->Create(QRect(10, 10, 420, 360));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    ~ViewerHarness() {
+        view->AllowClose();
+        delete view;
+    }
+    ViewerHarness(const ViewerHarness&) = delete;
+    ViewerHarness& operator=(const ViewerHarness&) = delete;
+
+    void SetEntries(std::vector<std::string> paths) {
+        list.entries = std::move(paths);
+        iconIndexes.assign(list.entries.size(), 0);
+    }
+
+    bool SetClient(int width, int height) {
+        view->ResizeClient(width, height);
+        return QTest::qWaitFor([&] { return view->ClientSize() == QSize(width, height); }, 2000);
+    }
+
+    // Runs pending events and paints the client now; returns what the screen shows.
+    QImage Paint() {
+        QCoreApplication::processEvents();
+        view->Client()->repaint();
+        QCoreApplication::processEvents();
+        return view->Client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    int Count(unsigned msg) const {
+        int n = 0;
+        for (const PostedMessage& m : posted) n += m.msg == msg ? 1 : 0;
+        return n;
+    }
+};
+
+inline std::uint32_t Pixel(const QImage& image, int x, int y) {
+    return image.pixel(x, y) | 0xFF000000u;
+}
