@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "codecs/size_budget.h"
 
@@ -152,9 +153,11 @@ struct Channel {
     }
 };
 
-// Draws `count` pixels of one uncompressed row.
+// Draws `count` pixels of one uncompressed row. lut16, when not empty, maps
+// every 16-bit pixel value (made once for large pictures).
 void DrawRow(const DibLayout& d, const std::uint32_t (&lut)[256], const Channel (&ch)[3],
-             const std::uint8_t* src, std::uint32_t* dst, int count) {
+             const std::vector<std::uint32_t>& lut16, const std::uint8_t* src, std::uint32_t* dst,
+             int count) {
     switch (d.bitCount) {
         case 1:
             for (int x = 0; x < count; ++x) {
@@ -171,6 +174,10 @@ void DrawRow(const DibLayout& d, const std::uint32_t (&lut)[256], const Channel 
             for (int x = 0; x < count; ++x) dst[x] = lut[src[x]];
             break;
         case 16:
+            if (!lut16.empty()) {
+                for (int x = 0; x < count; ++x) dst[x] = lut16[Le16(src + 2 * x)];
+                break;
+            }
             for (int x = 0; x < count; ++x) {
                 const std::uint32_t p = Le16(src + 2 * x);
                 dst[x] = kBlack | (ch[0](p) << 16) | (ch[1](p) << 8) | ch[2](p);
@@ -203,6 +210,13 @@ void DrawRow(const DibLayout& d, const std::uint32_t (&lut)[256], const Channel 
 void DrawUncompressed(const DibLayout& d, const std::uint32_t (&lut)[256], ByteSpan bits,
                       Raster& r) {
     const Channel ch[3] = {Channel(d.masks[0]), Channel(d.masks[1]), Channel(d.masks[2])};
+    std::vector<std::uint32_t> lut16;
+    if (d.bitCount == 16 && static_cast<std::uint64_t>(d.width) * d.height >= 65536) {
+        lut16.resize(65536);
+        for (std::uint32_t p = 0; p < 65536; ++p) {
+            lut16[p] = kBlack | (ch[0](p) << 16) | (ch[1](p) << 8) | ch[2](p);
+        }
+    }
     const std::uint64_t stride = RowStride(d);
     for (int row = 0; row < d.height; ++row) {
         const std::uint64_t off = stride * static_cast<std::uint64_t>(row);
@@ -211,7 +225,7 @@ void DrawUncompressed(const DibLayout& d, const std::uint32_t (&lut)[256], ByteS
         const std::uint64_t whole = available * 8 / static_cast<std::uint64_t>(d.bitCount);
         const int count = static_cast<int>(std::min<std::uint64_t>(whole, d.width));
         const int y = d.topDown ? row : d.height - 1 - row;
-        DrawRow(d, lut, ch, bits.data() + off, &r.pixels[static_cast<std::size_t>(y) * d.width],
+        DrawRow(d, lut, ch, lut16, bits.data() + off, &r.pixels[static_cast<std::size_t>(y) * d.width],
                 count);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,31 @@ TEST(RasteriseDib, DrawsEachFormatAsTheDisplayWould) {
         const std::vector<std::uint32_t> got = Rasterise(c.info, c.bits, &ok);
         EXPECT_EQ(ok, !c.expected.empty());
         EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(RasteriseDib, Large16BitPicturesDrawLikeSmallOnes) {
+    // Every 16-bit value once, in a 256 x 256 picture (drawn through a table
+    // of all values) and row by row as 256 x 1 pictures (drawn pixel by pixel).
+    Bytes bits;
+    for (std::uint32_t v = 0; v < 65536; ++v) Put16(bits, static_cast<std::uint16_t>(v));
+    Bytes bf = InfoHeader(256, 256, 16, kBiBitfields);
+    for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) Put32(bf, m);
+    Bytes bfRow = InfoHeader(256, 1, 16, kBiBitfields);
+    for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) Put32(bfRow, m);
+    const std::pair<Bytes, Bytes> headers[] = {{InfoHeader(256, -256, 16), InfoHeader(256, 1, 16)},
+                                               {bf, bfRow}};
+    for (const auto& [whole, row] : headers) {
+        const std::vector<std::uint32_t> all = Rasterise(whole, bits);
+        ASSERT_EQ(all.size(), 65536u);
+        for (int y = 0; y < 256; ++y) {
+            const Bytes rowBits(bits.begin() + 512 * y, bits.begin() + 512 * (y + 1));
+            const std::vector<std::uint32_t> one = Rasterise(row, rowBits);
+            // The top-down whole picture has row y at the top; the bitfields one is bottom-up.
+            const int at = whole == bf ? 255 - y : y;
+            ASSERT_TRUE(std::equal(one.begin(), one.end(), all.begin() + 256 * at)) << y;
+        }
+        EXPECT_EQ(all[whole == bf ? 255 : 65535], 0xFFFFFFFFu);  // value 0xFFFF
     }
 }
 
