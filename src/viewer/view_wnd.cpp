@@ -26,6 +26,7 @@
 #include <cstdlib>
 
 #include "app/file_kind.h"
+#include "app/path_helpers.h"
 #include "viewer/raster_blit.h"
 
 std::string g_lastIconPath;
@@ -75,14 +76,7 @@ QString FromNative(const std::string& text) {
 }  // namespace
 
 std::string CViewWnd::UpperExtension(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return ext;
+    return peekar::AsciiUpper(peekar::PathExtension(path));
 }
 
 // The client area: a scroll area whose viewport is the window's client, whose

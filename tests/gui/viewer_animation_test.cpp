@@ -1,0 +1,332 @@
+// What moves by itself in the viewer, all on its one timer: GIF frames with
+// their own delays, animated cursors in the grid, and the automatic
+// scrolling of large pictures during a slideshow with its done flag. The
+// timer is driven by calling its handler; one test lets the real timer run.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/file_kind.h"
+#include "viewer_fixtures.h"
+#include "viewer_test_support.h"
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kBlue = 0xFF0000FFu;
+
+// Four cursor frames of distinct colours.
+const std::vector<std::uint32_t> kFrameColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+
+}  // namespace
+
+class ViewerAnimationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void gifPlaysEachFrameForItsDelayAndLoops();
+    void gifPlaysOnceInSlideshow();
+    void singleFrameGifHasNoTimer();
+    void scrollingRestartsGifOnClearedBackground();
+    void animatedCursorLearnsItsFrameCount();
+    void speedChangeTakesEffectAtNextTick();
+    void minimisedViewerPausesCursors();
+    void realTimerStepsCursors();
+    void unextractableIconLeavesItsCellEmpty();
+    void largePictureScrollsInHalfSecondSteps();
+    void pictureThatFitsIsDoneAtFirstPaint();
+    void noTimerOutsideSlideshow();
+
+private:
+    QTemporaryDir m_dir;
+    std::string File(const char* name) const { return m_dir.filePath(name).toStdString(); }
+    std::string ThreeFrameGif();
+};
+
+std::string ViewerAnimationTest::ThreeFrameGif() {
+    // Logical screen 40 x 20: red left half (10), green right half (20), a
+    // blue bar across the middle (30).
+    const std::string path = File("three.gif");
+    if (!QFile::exists(QString::fromStdString(path))) {
+        viewer_fixtures::WriteGif(path, 40, 20,
+                                  {{0, 0, 20, 20, 0, 10}, {20, 0, 20, 20, 1, 20}, {10, 5, 20, 10, 2, 30}});
+    }
+    return path;
+}
+
+void ViewerAnimationTest::gifPlaysEachFrameForItsDelayAndLoops() {
+    ViewerHarness h;
+    h.SetEntries({ThreeFrameGif()});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    const std::uint32_t bg = h.view->WindowColour();
+    struct Expect {
+        int period;  // ms the frame stays
+        std::uint32_t left, right, middle;
+    };
+    const Expect expected[] = {
+        {100, kRed, bg, kRed},        // frame 0
+        {200, kRed, kGreen, kRed},    // frame 1 over frame 0
+        {300, kRed, kGreen, kBlue},   // frame 2 over both
+        {100, kRed, bg, kRed},        // frame 0 again, on a cleared background
+        {200, kRed, kGreen, kRed},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        if (i > 0) h.view->OnTimer(h.view->TimerId());
+        const QImage shown = h.Paint();
+        QVERIFY(h.view->TimerId() != 0);
+        QCOMPARE(h.view->TimerPeriod(), expected[i].period);
+        QCOMPARE(Pixel(shown, 2, 2), expected[i].left);
+        QCOMPARE(Pixel(shown, 37, 2), expected[i].right);
+        QCOMPARE(Pixel(shown, 15, 10), expected[i].middle);
+    }
+}
+
+void ViewerAnimationTest::gifPlaysOnceInSlideshow() {
+    ViewerHarness h;
+    h.SetEntries({ThreeFrameGif()});
+    h.view->SetKind(peekar::FileKind::Gif);
+    std::atomic<int> done{0};
+    QCOMPARE(h.view->ShowGif(0, &done, 0), 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        if (frame > 0) h.view->OnTimer(h.view->TimerId());
+        h.Paint();
+        QCOMPARE(done.load(), frame == 2 ? 1 : 0);
+        QCOMPARE(h.view->TimerId() != 0, frame < 2);
+    }
+    // The last frame stays; nothing more is drawn while the flag reads 1.
+    const QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 15, 10), kBlue);
+    QCOMPARE(Pixel(shown, 37, 2), kGreen);
+    QCOMPARE(h.view->TimerId(), 0);
+}
+
+void ViewerAnimationTest::singleFrameGifHasNoTimer() {
+    ViewerHarness h;
+    const std::string path = File("one.gif");
+    QVERIFY(viewer_fixtures::WriteGif(path, 10, 10, {{0, 0, 10, 10, 2, 50}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    std::atomic<int> done{0};
+    QCOMPARE(h.view->ShowGif(0, &done, 0), 1);
+    QCOMPARE(Pixel(h.Paint(), 5, 5), kBlue);
+    QCOMPARE(h.view->TimerId(), 0);
+    QCOMPARE(done.load(), 1);
+
+    // A file with no decodable frame is still shown (nothing) and is done at once.
+    const std::string broken = File("broken.gif");
+    QVERIFY(viewer_fixtures::WriteFile(broken, QByteArray("GIF89a\x01")));
+    h.SetEntries({broken});
+    done = 0;
+    QCOMPARE(h.view->ShowGif(0, &done, 0), 1);
+    h.Paint();
+    QCOMPARE(done.load(), 1);
+    QCOMPARE(h.view->TimerId(), 0);
+}
+
+void ViewerAnimationTest::scrollingRestartsGifOnClearedBackground() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string path = File("tall.gif");
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 600,
+                                      {{0, 0, 20, 600, 0, 10}, {20, 0, 20, 20, 1, 20}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    h.Paint();
+    h.Paint();
+    QVERIFY(h.view->ScrollBarShown(Qt::Vertical));
+    h.view->OnTimer(h.view->TimerId());
+    QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 25, 5), kGreen);
+    QCOMPARE(h.view->TimerPeriod(), 200);
+    h.view->OnScroll(Qt::Vertical, CViewWnd::SbLineDown, 0);
+    shown = h.Paint();
+    QCOMPARE(h.view->ScrollPos(Qt::Vertical), 20);
+    QCOMPARE(h.view->FrameIndex(), 1);         // frame 0 was drawn again
+    QCOMPARE(h.view->TimerPeriod(), 100);
+    QCOMPARE(Pixel(shown, 25, 5), h.view->WindowColour());  // frame 1 cleared away
+    QCOMPARE(Pixel(shown, 5, 5), kRed);
+}
+
+void ViewerAnimationTest::animatedCursorLearnsItsFrameCount() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string ani = File("four.ani");
+    QVERIFY(viewer_fixtures::WriteAni(ani, kFrameColours));
+    const std::string still = File("still.ico");
+    QVERIFY(viewer_fixtures::WriteIco(still, 0x808080));
+    h.SetEntries({still, ani});
+    h.view->SetKind(peekar::FileKind::Cursor);
+    h.view->SetSpeed(200);
+    h.view->ShowFrom(0);
+    QImage shown = h.Paint();
+    QCOMPARE(h.view->AnimatedCursorCount(), std::size_t{1});
+    QCOMPARE(h.view->TimerPeriod(), 200);
+    // The grid itself draws frame 0 of the cursor in cell 1.
+    const QPoint cell = h.view->CellOrigin(1) + QPoint(16, 16);
+    QCOMPARE(Pixel(shown, cell.x(), cell.y()), 0xFFFF0000u);
+    // Each tick draws the next step: 0 to 3, then back to 0 and round again.
+    const int steps[] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1};
+    for (int step : steps) {
+        h.view->OnTimer(h.view->TimerId());
+        shown = h.Paint();
+        QCOMPARE(Pixel(shown, cell.x(), cell.y()), kFrameColours[std::size_t(step)] | 0xFF000000u);
+        // The still icon next to it does not move.
+        const QPoint other = h.view->CellOrigin(0) + QPoint(16, 16);
+        QCOMPARE(Pixel(shown, other.x(), other.y()), 0xFF808080u);
+    }
+}
+
+void ViewerAnimationTest::speedChangeTakesEffectAtNextTick() {
+    ViewerHarness h;
+    const std::string ani = File("speed.ani");
+    QVERIFY(viewer_fixtures::WriteAni(ani, kFrameColours));
+    h.SetEntries({ani});
+    h.view->SetKind(peekar::FileKind::Cursor);
+    h.view->SetSpeed(200);
+    h.view->ShowFrom(0);
+    h.Paint();
+    QCOMPARE(h.view->TimerPeriod(), 200);
+    h.view->SetSpeed(0);  // the fastest slider position
+    QCOMPARE(h.view->TimerPeriod(), 200);
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(h.view->TimerPeriod(), 0);
+    QVERIFY(h.view->TimerId() != 0);
+    h.view->SetSpeed(700);
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(h.view->TimerPeriod(), 700);
+
+    // Icons never animate: no timer for the icon kind.
+    h.view->SetKind(peekar::FileKind::Icon);
+    h.view->ShowFrom(0);
+    h.Paint();
+    QCOMPARE(h.view->TimerId(), 0);
+}
+
+void ViewerAnimationTest::minimisedViewerPausesCursors() {
+    ViewerHarness h;
+    const std::string ani = File("pause.ani");
+    QVERIFY(viewer_fixtures::WriteAni(ani, kFrameColours));
+    h.SetEntries({ani});
+    h.view->SetKind(peekar::FileKind::Cursor);
+    h.view->ShowFrom(0);
+    h.Paint();
+    const QPoint cell = h.view->CellOrigin(0) + QPoint(16, 16);
+    h.view->OnTimer(h.view->TimerId());  // step 0
+    h.view->OnTimer(h.view->TimerId());  // step 1
+    QCOMPARE(Pixel(h.view->BackBufferImage(), cell.x(), cell.y()), 0xFF00FF00u);
+    h.view->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(h.view->isMinimized());
+    h.view->OnTimer(h.view->TimerId());
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(Pixel(h.view->BackBufferImage(), cell.x(), cell.y()), 0xFF00FF00u);
+    h.view->setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(!h.view->isMinimized());
+    h.Paint();
+    if (h.view->TimerId() != 0) h.view->OnTimer(h.view->TimerId());
+    QVERIFY(Pixel(h.view->BackBufferImage(), cell.x(), cell.y()) != h.view->WindowColour());
+}
+
+void ViewerAnimationTest::realTimerStepsCursors() {
+    ViewerHarness h;
+    const std::string ani = File("real.ani");
+    QVERIFY(viewer_fixtures::WriteAni(ani, kFrameColours));
+    h.SetEntries({ani});
+    h.view->SetKind(peekar::FileKind::Cursor);
+    h.view->SetSpeed(10);
+    h.view->ShowFrom(0);
+    h.Paint();
+    const QPoint cell = h.view->CellOrigin(0) + QPoint(16, 16);
+    // Frame 3 (yellow) is only ever drawn by the timer.
+    QTRY_COMPARE(Pixel(h.view->BackBufferImage(), cell.x(), cell.y()), 0xFFFFFF00u);
+}
+
+void ViewerAnimationTest::unextractableIconLeavesItsCellEmpty() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string red = File("red.ico");
+    const std::string blue = File("blue.ico");
+    const std::string broken = File("broken.ico");
+    QVERIFY(viewer_fixtures::WriteIco(red, 0xFF0000));
+    QVERIFY(viewer_fixtures::WriteIco(blue, 0x0000FF));
+    QVERIFY(viewer_fixtures::WriteFile(broken, QByteArray("\0\0\1\0", 4)));
+    h.SetEntries({red, broken, File("missing.ico"), blue});
+    h.view->SetKind(peekar::FileKind::Icon);
+    h.view->ShowFrom(0);
+    const QImage shown = h.Paint();
+    const auto centre = [&](int cell) {
+        const QPoint p = h.view->CellOrigin(cell) + QPoint(16, 16);
+        return Pixel(shown, p.x(), p.y());
+    };
+    QCOMPARE(centre(0), kRed);
+    QCOMPARE(centre(1), h.view->WindowColour());
+    QCOMPARE(centre(2), h.view->WindowColour());
+    QCOMPARE(centre(3), kBlue);  // keeps its place
+    int first = -1, last = -1;
+    QVERIFY(h.view->GetVisibleRange(first, last));
+    QCOMPARE(last, 3);
+}
+
+void ViewerAnimationTest::largePictureScrollsInHalfSecondSteps() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string path = File("tall.bmp");
+    QVERIFY(viewer_fixtures::WriteBmp(path, 100, 900, [](int, int y) { return std::uint32_t(y); }));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Bitmap);
+    std::atomic<int> done{0};
+    QCOMPARE(h.view->ShowBitmap(0, 0, &done), 1);
+    h.Paint();
+    h.Paint();
+    QVERIFY(h.view->ScrollBarShown(Qt::Vertical));
+    QVERIFY(!h.view->ScrollBarShown(Qt::Horizontal));
+    QCOMPARE(h.view->ClientSize().height(), 300);
+    // (900 - 300) / (300 x 0.2) = 10 steps of 10 each.
+    for (int pos = 0; pos <= 100; pos += 10) {
+        if (pos > 0) h.view->OnTimer(h.view->TimerId());
+        const QImage shown = h.Paint();
+        QCOMPARE(h.view->ScrollPos(Qt::Vertical), pos);
+        const int offset = 600 * pos / 100;
+        QCOMPARE(Pixel(shown, 5, 0), 0xFF000000u | std::uint32_t(offset));
+        QCOMPARE(done.load(), pos == 100 ? 1 : 0);
+        QCOMPARE(h.view->TimerId() != 0, pos < 100);
+        if (pos < 100) QCOMPARE(h.view->TimerPeriod(), 500);
+    }
+    // The flag is forgotten once set: later paints leave it alone.
+    done = 0;
+    QVERIFY(h.SetClient(390, 300));
+    h.Paint();
+    QCOMPARE(done.load(), 0);
+}
+
+void ViewerAnimationTest::pictureThatFitsIsDoneAtFirstPaint() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string path = File("small.bmp");
+    QVERIFY(viewer_fixtures::WriteBmp(path, 50, 40, [](int, int) { return 0x123456u; }));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Bitmap);
+    std::atomic<int> done{0};
+    QCOMPARE(h.view->ShowBitmap(0, 0, &done), 1);
+    QCOMPARE(done.load(), 0);  // set by the paint, not by the load
+    h.Paint();
+    QCOMPARE(done.load(), 1);
+    QCOMPARE(h.view->TimerId(), 0);
+}
+
+void ViewerAnimationTest::noTimerOutsideSlideshow() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string path = File("big.bmp");
+    QVERIFY(viewer_fixtures::WriteBmp(path, 100, 900, [](int, int) { return 0x00AA00u; }));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Bitmap);
+    QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
+    h.Paint();
+    h.Paint();
+    QCOMPARE(h.view->TimerId(), 0);
+    QCOMPARE(h.view->ScrollPos(Qt::Vertical), 0);
+}
+
+QTEST_MAIN(ViewerAnimationTest)
+#include "viewer_animation_test.moc"
