@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -115,6 +116,14 @@ protected:
         if (event->button() == Qt::LeftButton) m_owner->OnLButtonDblClk(event->position().toPoint());
     }
     void keyPressEvent(QKeyEvent* event) override { m_owner->OnKeyDown(event->key()); }
+    // The wheel moves a bar only while that bar is shown.
+    void wheelEvent(QWheelEvent* event) override {
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
+            QAbstractScrollArea::wheelEvent(event);
+        } else {
+            event->ignore();
+        }
+    }
     // The picture is drawn at the bars' positions by the paint; nothing is
     // scrolled on the screen.
     void scrollContentsBy(int, int) override {}

@@ -44,6 +44,7 @@ private slots:
     void emptyClientHasNoCells();
     void keysArePostedToPanel();
     void closeRequestIsIgnored();
+    void restoringViewerRestoresPanel();
     void destructionStoresRectangle();
 };
 
@@ -403,6 +404,22 @@ void ViewerGridTest::closeRequestIsIgnored() {
     QVERIFY(h.view->close());
 }
 
+void ViewerGridTest::restoringViewerRestoresPanel() {
+    ViewerHarness h;
+    QWidget panel;
+    panel.resize(100, 100);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    h.view->Attach(&h.list, &h.iconIndexes, &panel);
+    panel.setWindowState(Qt::WindowMinimized);
+    h.view->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(panel.isMinimized());
+    QTRY_VERIFY(h.view->isMinimized());
+    h.view->setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(!h.view->isMinimized());
+    QTRY_VERIFY(!panel.isMinimized());
+}
+
 void ViewerGridTest::destructionStoresRectangle() {
     peekar::AppSettings settings;
     QRect placed;
@@ -419,6 +436,25 @@ void ViewerGridTest::destructionStoresRectangle() {
     QCOMPARE(settings.VBottom, placed.top() + placed.height());
     QCOMPARE(settings.VRight - settings.VLeft, 333);
     QCOMPARE(settings.VBottom - settings.VTop, 222);
+
+    // A minimised viewer leaves the stored rectangle alone.
+    peekar::AppSettings untouched;
+    untouched.VLeft = 1;
+    untouched.VTop = 2;
+    untouched.VRight = 3;
+    untouched.VBottom = 4;
+    {
+        CViewWnd view(untouched);
+        view.Create(QRect(30, 40, 333, 222));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(view.isMinimized());
+        view.AllowClose();
+    }
+    QCOMPARE(untouched.VLeft, 1);
+    QCOMPARE(untouched.VTop, 2);
+    QCOMPARE(untouched.VRight, 3);
+    QCOMPARE(untouched.VBottom, 4);
 }
 
 QTEST_MAIN(ViewerGridTest)

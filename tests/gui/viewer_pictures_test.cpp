@@ -35,6 +35,8 @@ private slots:
     void unreadableBitmapKeepsOldPictureUntilFullRedraw();
     void indexPastTheEndLoadsNothing();
     void gifExtentHoldsEveryFrame();
+    void reducesOnlyOnPaletteScreens_data();
+    void reducesOnlyOnPaletteScreens();
 
 private:
     QTemporaryDir m_dir;
@@ -249,6 +251,57 @@ void ViewerPicturesTest::gifExtentHoldsEveryFrame() {
     const QImage shown = h.Paint();
     QCOMPARE(Pixel(shown, 5, 6), 0xFFFF0000u);
     QCOMPARE(Pixel(shown, 4, 6), h.view->WindowColour());
+}
+
+namespace {
+
+int g_reduceSeen = -1;
+
+int RecordReduce(const std::string&, peekar::Raster* bitmap, const peekar::DeviceContext*,
+                 peekar::Palette*, int reduce, const std::string*, peekar::PackedDib*) {
+    g_reduceSeen = reduce;
+    *bitmap = peekar::Raster{4, 4, std::vector<std::uint32_t>(16, 0xFF000000u)};
+    return 1;
+}
+
+int RecordReduceJpeg(const std::string& path, const peekar::DeviceContext* dc,
+                     peekar::Raster* bitmap, peekar::Palette* palette, int reduce,
+                     const std::string* copyPath, peekar::PackedDib* dib) {
+    RecordReduce(path, bitmap, dc, palette, reduce, copyPath, dib);
+    return 0;
+}
+
+}  // namespace
+
+void ViewerPicturesTest::reducesOnlyOnPaletteScreens_data() {
+    QTest::addColumn<bool>("paletteScreen");
+    QTest::addColumn<int>("reduceColor");
+    QTest::addColumn<int>("reduce");
+    QTest::newRow("true colour, reduce set") << false << 1 << 0;
+    QTest::newRow("palette screen, reduce set") << true << 1 << 1;
+    QTest::newRow("palette screen, reduce off") << true << 0 << 0;
+}
+
+void ViewerPicturesTest::reducesOnlyOnPaletteScreens() {
+    QFETCH(bool, paletteScreen);
+    QFETCH(int, reduceColor);
+    QFETCH(int, reduce);
+    ViewerHarness h;
+    h.settings.ReduceColor = reduceColor;
+    h.view->SetPaletteScreen(paletteScreen);
+    peekar::PictureDecoders decoders;
+    decoders.readBmp = &RecordReduce;
+    decoders.readJpeg = &RecordReduceJpeg;
+    h.view->SetPictureDecoders(decoders);
+    h.SetEntries({"/nowhere/a.bmp"});
+    for (int kind : {peekar::FileKind::Bitmap, peekar::FileKind::Jpeg}) {
+        g_reduceSeen = -1;
+        h.view->SetKind(kind);
+        const int shown = kind == peekar::FileKind::Bitmap ? h.view->ShowBitmap(0, 0, nullptr)
+                                                           : h.view->ShowJpeg(0, 0, nullptr);
+        QCOMPARE(shown, 1);
+        QCOMPARE(g_reduceSeen, reduce);
+    }
 }
 
 QTEST_MAIN(ViewerPicturesTest)
