@@ -1,0 +1,261 @@
+// Entropy decoding of the first scan: one code per pass, bytes taken one at
+// a time as the bit buffer runs low, restart markers recognised where they
+// are expected, blocks stored dequantised and drawn MCU by MCU.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "codecs/jpeg_decoder.h"
+#include "codecs/jpeg_mcu_draw.h"
+
+namespace peekar {
+
+namespace {
+
+constexpr int kReportRestart = 1;
+constexpr int kReportEnd = 2;
+
+inline std::uint32_t LowMask(int count) {
+    return count >= 32 ? ~0u : (1u << count) - 1;
+}
+
+// EXTEND: the signed value of s bits.
+inline std::int32_t Extend(int s, std::uint32_t v) {
+    if (s == 0) return 0;
+    if (s == 16) return 32768;
+    if (v & (1u << (s - 1))) return static_cast<std::int32_t>(v);
+    return static_cast<std::int32_t>(v) - (1 << s) + 1;
+}
+
+class EntropyDecoder {
+public:
+    EntropyDecoder(JpegDecoderState& s, ByteSpan data)
+        : m_s(s), m_data(data.data()), m_size(data.size()) {
+        m_lastComponent = s.componentCount == 3 ? 2 : 0;
+        m_drawer.Prepare(s);
+        SelectBlock();
+    }
+
+    int Run();
+
+private:
+    std::uint8_t Next() {
+        const std::uint8_t b = m_pos < m_size ? m_data[m_pos] : 0;
+        ++m_pos;
+        return b;
+    }
+    std::uint8_t Peek() const { return m_pos < m_size ? m_data[m_pos] : 0; }
+
+    // One byte of entropy-coded data; reports restarts and the end marker.
+    std::uint8_t ReadByte(int& report) {
+        if (m_pos < m_size) {
+            const std::uint8_t b = m_data[m_pos];
+            if (b != 0xFF && m_s.lastByte != 0xFF) {
+                ++m_pos;
+                m_s.lastByte = b;
+                return b;
+            }
+        }
+        return ReadByteSlow(report);
+    }
+    std::uint8_t ReadByteSlow(int& report);
+
+    // Takes the s-bit value that follows a code, reading more bytes when the
+    // buffer holds fewer than s bits (their reports are not acted on).
+    std::int32_t ReadValue(int s) {
+        if (m_count < s) {
+            for (int n = (s - m_count + 7) / 8; n > 0; --n) {
+                int ignored = 0;
+                m_bits = (m_bits << 8) | ReadByte(ignored);
+                m_count += 8;
+            }
+        }
+        m_count -= s;
+        const std::uint32_t v = s == 0 ? 0 : m_bits >> m_count;
+        m_bits &= LowMask(m_count);
+        return Extend(s, v);
+    }
+
+    HuffmanMatch DecodeCurrent() const {
+        return m_s.dcDone ? DecodeCode(*m_ac, m_bits, m_count) : DecodeCode(*m_dc, m_bits, m_count);
+    }
+
+    void SelectBlock() {
+        JpegComponentArea& c = m_s.components[m_s.currentComponent];
+        m_component = &c;
+        m_block = c.coefficients.data() + 64 * m_s.currentBlock;
+        m_mask = c.columnMask.data() + m_s.currentBlock;
+        m_quant = m_s.quantTables[c.quantSelector & 3];
+        m_dc = &m_s.dcTables[c.dcSelector & 3];
+        m_ac = &m_s.acTables[c.acSelector & 3];
+        m_blocksInMcu = c.h * c.v;
+    }
+
+    void StoreDc(std::int32_t value) {
+        std::memset(m_block, 0, 64 * sizeof(std::int32_t));
+        m_component->dcPredictor += static_cast<std::uint32_t>(value);
+        m_block[0] = static_cast<std::int32_t>(m_component->dcPredictor * m_quant[0]);
+        *m_mask = 1;
+        m_s.nextIndex = 1;
+    }
+
+    // Returns true when the block is complete.
+    bool StoreAc(std::int32_t value, int run) {
+        const int position = (run == 0 && value == 0) ? 63 : std::min(m_s.nextIndex + run, 63);
+        const int z = kJpegZigZag[position];
+        m_block[z] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * m_quant[z]);
+        if (value != 0) *m_mask |= static_cast<std::uint8_t>(1u << (z & 7));
+        m_s.nextIndex = position + 1;
+        return m_s.nextIndex > 63;
+    }
+
+    void Store(bool dc, std::int32_t value, int run) {
+        if (dc) {
+            StoreDc(value);
+        } else {
+            StoreAc(value, run);
+        }
+    }
+
+    // After a complete block: the next block, component or MCU. Returns true
+    // when the picture is complete.
+    bool FinishBlock();
+    void RestartStep();
+
+    JpegDecoderState& m_s;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+    std::uint32_t m_bits = 0;
+    int m_count = 0;
+    int m_lastComponent = 0;
+
+    JpegComponentArea* m_component = nullptr;
+    std::int32_t* m_block = nullptr;
+    std::uint8_t* m_mask = nullptr;
+    const std::uint16_t* m_quant = nullptr;
+    const CHuffmanDcTable* m_dc = nullptr;
+    const CHuffmanAcTable* m_ac = nullptr;
+    int m_blocksInMcu = 1;
+
+    JpegMcuDrawer m_drawer;
+};
+
+std::uint8_t EntropyDecoder::ReadByteSlow(int& report) {
+    std::uint8_t b = Next();
+    if (m_s.lastByte == 0xFF) {
+        if (b == 0x00) {
+            // A stuffed zero: the byte after it is data, whatever its value.
+            b = Next();
+        } else if (b == 0xD9) {
+            report |= kReportEnd;
+            m_s.lastByte = b;
+            return b;
+        }
+    }
+    if (b == 0xFF && m_s.restartInterval > 0 && Peek() == 0xD0 + m_s.expectedRestart &&
+        m_s.mcusSinceRestart >= m_s.restartInterval - 2) {
+        Next();
+        b = Next();
+        m_s.expectedRestart = (m_s.expectedRestart + 1) & 7;
+        m_s.mcusSinceRestart = 0;
+        report |= kReportRestart;
+    }
+    m_s.lastByte = b;
+    return b;
+}
+
+bool EntropyDecoder::FinishBlock() {
+    bool complete = false;
+    if (++m_s.currentBlock >= m_blocksInMcu) {
+        m_s.currentBlock = 0;
+        if (++m_s.currentComponent > m_lastComponent) {
+            complete = m_drawer.DrawMcu(m_s);
+            ++m_s.mcusSinceRestart;
+            m_s.currentComponent = 0;
+        }
+    }
+    m_s.nextIndex = 0;
+    m_s.dcDone = false;
+    SelectBlock();
+    return complete;
+}
+
+void EntropyDecoder::RestartStep() {
+    if (m_s.componentCount == 1 || m_s.currentComponent != 0) {
+        // The last code before the marker may still be in the buffer.
+        const HuffmanMatch m = DecodeCurrent();
+        if (m.length != 0) {
+            m_count -= m.length;
+            m_bits &= LowMask(m_count);
+            const bool dc = !m_s.dcDone;
+            const int s = dc ? std::min(m.symbol, 16) : (m.symbol & 15);
+            std::int32_t value;
+            if (m_count >= s) {
+                value = ReadValue(s);
+            } else {
+                // Fewer bits than the value needs: the missing ones read as 0.
+                const std::uint32_t v = (m_bits << (s - m_count)) & LowMask(s);
+                m_bits = 0;
+                m_count = 0;
+                value = Extend(s, v);
+            }
+            Store(dc, value, dc ? 0 : m.symbol >> 4);
+        }
+        if (m_s.nextIndex != 0) {
+            StoreAc(0, 0);
+            m_drawer.DrawMcu(m_s);
+        }
+    }
+    for (JpegComponentArea& c : m_s.components) c.dcPredictor = 0;
+    m_bits = 0;
+    m_count = 0;
+    m_s.currentComponent = 0;
+    m_s.currentBlock = 0;
+    m_s.nextIndex = 0;
+    m_s.dcDone = false;
+    SelectBlock();
+}
+
+int EntropyDecoder::Run() {
+    bool noCode = false;
+    bool endSeen = false;
+    while (m_pos < m_size && !endSeen) {
+        if (m_count > 24) return kJpegNoCode;
+        if (m_count < 8 || noCode) {
+            int report = 0;
+            const std::uint8_t b = ReadByte(report);
+            if (report != 0) {
+                if (report & kReportRestart) RestartStep();
+                if (report & kReportEnd) endSeen = true;
+            }
+            m_bits = (m_bits << 8) | b;
+            m_count += 8;
+        }
+        const HuffmanMatch m = DecodeCurrent();
+        if (m.length == 0) {
+            noCode = true;
+            continue;
+        }
+        noCode = false;
+        m_count -= m.length;
+        m_bits &= LowMask(m_count);
+        if (!m_s.dcDone) {
+            StoreDc(ReadValue(std::min(m.symbol, 16)));
+            m_s.dcDone = true;
+        } else {
+            const std::int32_t value = ReadValue(m.symbol & 15);
+            if (StoreAc(value, m.symbol >> 4) && FinishBlock()) break;
+        }
+    }
+    return kJpegOk;
+}
+
+}  // namespace
+
+int DecodeEntropyData(JpegDecoderState& s, ByteSpan data) {
+    auto decoder = std::make_unique<EntropyDecoder>(s, data);
+    return decoder->Run();
+}
+
+}  // namespace peekar

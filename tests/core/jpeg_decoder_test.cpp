@@ -1,0 +1,335 @@
+// The JPEG decoder on files built byte by byte: every result code, what is
+// drawn when a decode fails halfway, the colour conversion and sample fetch,
+// restart markers, stuffed bytes and cut-off data.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "codecs/jpeg_decoder.h"
+#include "codecs/jpeg_file.h"
+#include "codecs/jpeg_idct.h"
+#include "jpeg_test_builder.h"
+
+namespace peekar {
+namespace {
+
+using namespace jpegtest;
+
+struct Decoded {
+    int result = -1;
+    bool picture = false;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    Bytes dib;  // info header + bottom-up rows
+
+    std::array<int, 3> Rgb(int x, int y) const {
+        const std::size_t at = 40 + static_cast<std::size_t>(height - 1 - y) * stride + 3 * x;
+        return {dib[at + 2], dib[at + 1], dib[at]};
+    }
+    int Grey(int x, int y) const { return Rgb(x, y)[0]; }
+};
+
+Decoded Decode(const Bytes& file) {
+    Decoded d;
+    PackedDib packed;
+    d.result = DecodeJpeg(ByteSpan(file.data(), file.size()), nullptr, nullptr, nullptr, 0, nullptr,
+                          &packed);
+    d.picture = !packed.empty();
+    if (d.picture) {
+        const BitmapInfoHeader h = BitmapInfoHeader::Read(packed.bytes.data());
+        d.width = h.biWidth;
+        d.height = h.biHeight;
+        d.stride = (3 * d.width + 3) & ~3;
+        d.dib = packed.bytes;
+    }
+    return d;
+}
+
+Bytes Head() {
+    Bytes f = {0xFF, 0xD8};
+    Append(f, App0(14));
+    return f;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes f;
+    for (const Bytes& p : parts) Append(f, p);
+    return f;
+}
+
+const Bytes kTail = {0xFF, 0xD9};
+
+// A valid 16 x 8 grey file with two blocks, with one part swapped.
+struct Parts {
+    Bytes app0 = App0(14);
+    Bytes dqt = Dqt(0, 0);
+    Bytes sof = Sof(0xC0, 16, 8, {{1, 0x11, 0}});
+    Bytes dht = Join({DhtDc(), DhtAc()});
+    Bytes sos = Sos({{1, 0x00}});
+    Bytes data = EntropyData({{100}, {-50}});
+
+    Bytes File() const { return Join({{0xFF, 0xD8}, app0, dqt, sof, dht, sos, data, kTail}); }
+};
+
+TEST(JpegDecoder, ResultCodes) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        int result;
+        bool picture;
+    };
+    const Bytes valid = Parts().File();
+    auto with = [](auto change) {
+        Parts p;
+        change(p);
+        return p.File();
+    };
+    const Case cases[] = {
+        {"valid", Parts().File(), 0, true},
+        {"nine bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I'}, 4, false},
+        {"no start marker", {0xFF, 0xD9, 0xFF, 0xE0, 0, 16, 0, 0, 0, 0, 0, 0}, 4, false},
+        {"APP0 of 9 data bytes", with([](Parts& p) { p.app0 = App0(9); }), 4, false},
+        {"APP0 of 10 data bytes", with([](Parts& p) { p.app0 = App0(10); }), 0, true},
+        {"DQT precision 2", with([](Parts& p) { p.dqt = Segment(0xDB, {0x20, 1}); }), 6, false},
+        {"DQT id 4", with([](Parts& p) { p.dqt = Dqt(0, 4); }), 7, false},
+        {"16-bit DQT", with([](Parts& p) { p.dqt = Dqt(1, 0, 1); }), 0, true},
+        {"frame of 8 data bytes", with([](Parts& p) { p.sof = Segment(0xC0, {8, 0, 8, 0, 16, 1, 1, 0x11}); }), 8, false},
+        {"two components", with([](Parts& p) { p.sof = Sof(0xC0, 16, 8, {{1, 0x11, 0}, {2, 0x11, 0}}); }), 8, true},
+        {"ids R G B", with([](Parts& p) { p.sof = Sof(0xC0, 16, 8, {{82, 0x11, 0}, {71, 0x11, 0}, {66, 0x11, 0}}); }), 8, true},
+        {"SOF1", with([](Parts& p) { p.sof = Sof(0xC1, 16, 8, {{1, 0x11, 0}}); }), 0, true},
+        {"SOF2 progressive", with([](Parts& p) { p.sof = Sof(0xC2, 16, 8, {{1, 0x11, 0}}); }), 11, false},
+        {"SOF3 lossless", with([](Parts& p) { p.sof = Sof(0xC3, 16, 8, {{1, 0x11, 0}}); }), 11, false},
+        {"SOF5", with([](Parts& p) { p.sof = Sof(0xC5, 16, 8, {{1, 0x11, 0}}); }), 11, false},
+        {"SOF6", with([](Parts& p) { p.sof = Sof(0xC6, 16, 8, {{1, 0x11, 0}}); }), 11, false},
+        {"SOF7", with([](Parts& p) { p.sof = Sof(0xC7, 16, 8, {{1, 0x11, 0}}); }), 11, false},
+        // Arithmetic coding: the frame is skipped, so nothing is ready at the scan.
+        {"SOF9 arithmetic", with([](Parts& p) { p.sof = Sof(0xC9, 16, 8, {{1, 0x11, 0}}); }), 4, false},
+        {"DHT class 2", with([](Parts& p) { p.dht = Join({DhtDc(0x20), DhtAc()}); }), 9, true},
+        {"DHT AC id 4", with([](Parts& p) { p.dht = Join({DhtDc(), DhtAc(0x14)}); }), 9, true},
+        {"no AC table", with([](Parts& p) { p.dht = DhtDc(); }), 4, true},
+        {"DC table 3 selected", with([](Parts& p) { p.dht = Join({DhtDc(0x03), DhtAc()}); p.sos = Sos({{1, 0x30}}); }), 4, true},
+        {"DC table 2 selected", with([](Parts& p) { p.dht = Join({DhtDc(0x02), DhtAc()}); p.sos = Sos({{1, 0x20}}); }), 0, true},
+        {"Ss 1", with([](Parts& p) { p.sos = Sos({{1, 0x00}}, 1, 63, 0); }), 1, true},
+        {"Se 62", with([](Parts& p) { p.sos = Sos({{1, 0x00}}, 0, 62, 0); }), 1, true},
+        {"Ah/Al 1", with([](Parts& p) { p.sos = Sos({{1, 0x00}}, 0, 63, 1); }), 1, true},
+        {"65535 x 65535", with([](Parts& p) { p.sof = Sof(0xC0, 65535, 65535, {{1, 0x11, 0}}); }), 3, false},
+        {"cut inside the tables", Bytes(valid.begin(), valid.begin() + 60), 0, false},
+    };
+    for (const Case& c : cases) {
+        const Decoded d = Decode(c.file);
+        EXPECT_EQ(d.result, c.result) << c.name;
+        EXPECT_EQ(d.picture, c.picture) << c.name;
+    }
+}
+
+TEST(JpegDecoder, FailedFrameStillGivesABlackPicture) {
+    Parts p;
+    p.sof = Sof(0xC0, 16, 8, {{82, 0x11, 0}, {71, 0x11, 0}, {66, 0x11, 0}});
+    const Decoded d = Decode(p.File());
+    ASSERT_TRUE(d.picture);
+    EXPECT_EQ(d.width, 16);
+    EXPECT_EQ(d.height, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(d.Rgb(x, y), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST(JpegDecoder, GreyBlocksFollowTheIntegerTransformAndClamp) {
+    // DC values giving samples inside the range, above 255 and below 0.
+    const std::vector<int> dc = {0, 100, -50, 1016, 1376, 300, -1184, -1024, 7};
+    const Bytes file = GreyFile(8 * static_cast<int>(dc.size()), 8, dc);
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, 0);
+    for (std::size_t b = 0; b < dc.size(); ++b) {
+        const int expected = Clamp(DcOnlySample(dc[b]));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const auto rgb = d.Rgb(8 * static_cast<int>(b) + x, y);
+                ASSERT_EQ(rgb, (std::array<int, 3>{expected, expected, expected})) << "block " << b;
+            }
+        }
+    }
+    EXPECT_EQ(Clamp(DcOnlySample(1376)), 255);   // sample 299: white
+    EXPECT_EQ(Clamp(DcOnlySample(-1184)), 0);    // sample -20: black
+}
+
+// Three components, one block each per MCU, DC values per MCU.
+Bytes ColourFile(int width, int height, const std::vector<std::vector<int>>& dc, int firstId = 1,
+                 int ySampling = 0x11) {
+    Bytes f = Head();
+    Append(f, Dqt(0, 0));
+    Append(f, Sof(0xC0, width, height,
+                  {{firstId, ySampling, 0}, {firstId + 1, 0x11, 0}, {firstId + 2, 0x11, 0}}));
+    Append(f, DhtDc());
+    Append(f, DhtAc());
+    Append(f, Sos({{firstId, 0x00}, {firstId + 1, 0x00}, {firstId + 2, 0x00}}));
+    Append(f, EntropyData(dc));
+    Append(f, kTail);
+    return f;
+}
+
+std::array<int, 3> ExpectedColour(int yDc, int cbDc, int crDc) {
+    const int y = DcOnlySample(yDc);
+    const int cb = DcOnlySample(cbDc) - 128;
+    const int cr = DcOnlySample(crDc) - 128;
+    return {Clamp(y + 23394 * cr / 16384), Clamp(y - (5638 * cb + 11697 * cr) / 16384),
+            Clamp(y + 28190 * cb / 16384)};
+}
+
+TEST(JpegDecoder, ColourConversionUsesItsOwnFactors) {
+    const std::vector<std::vector<int>> dc = {
+        {0, 400, -400}, {200, -300, 300}, {-100, 250, 10}, {50, 0, 0}, {1000, 1000, -1000}};
+    const Decoded d = Decode(ColourFile(8 * static_cast<int>(dc.size()), 8, dc));
+    ASSERT_EQ(d.result, 0);
+    for (std::size_t m = 0; m < dc.size(); ++m) {
+        EXPECT_EQ(d.Rgb(8 * static_cast<int>(m) + 3, 4), ExpectedColour(dc[m][0], dc[m][1], dc[m][2]))
+            << "MCU " << m;
+    }
+    // Cr' = 50 gives R = Y + 71 with these factors (Y + 70 with 1.402).
+    EXPECT_EQ(ExpectedColour(0, 0, 400)[0] - DcOnlySample(0), 23394 * (DcOnlySample(400) - 128) / 16384);
+}
+
+TEST(JpegDecoder, ZeroBasedComponentIdsDecodeLikeOneBased) {
+    const std::vector<std::vector<int>> dc = {{100, -200, 300}, {-40, 60, -80}};
+    const Decoded one = Decode(ColourFile(16, 8, dc, 1));
+    const Decoded zero = Decode(ColourFile(16, 8, dc, 0));
+    ASSERT_EQ(one.result, 0);
+    ASSERT_EQ(zero.result, 0);
+    EXPECT_EQ(one.dib, zero.dib);
+}
+
+TEST(JpegDecoder, FourTwoZeroMcuSpreadsChromaOverSixteenPixels) {
+    // Y 2x2, Cb and Cr 1x1: each MCU is Y0 Y1 Y2 Y3 Cb Cr.
+    Bytes f = Head();
+    Append(f, Dqt(0, 0));
+    Append(f, Sof(0xC0, 32, 16, {{1, 0x22, 0}, {2, 0x11, 0}, {3, 0x11, 0}}));
+    Append(f, DhtDc());
+    Append(f, DhtAc());
+    Append(f, Sos({{1, 0x00}, {2, 0x00}, {3, 0x00}}));
+    const std::vector<std::array<int, 6>> mcus = {{10, 200, -300, 400, 160, -240},
+                                                  {-500, 0, 80, -80, -320, 96}};
+    BitWriter w;
+    std::array<int, 3> prediction = {0, 0, 0};
+    for (const auto& m : mcus) {
+        for (int i = 0; i < 6; ++i) {
+            const int c = i < 4 ? 0 : i - 3;
+            PutBlock(w, m[i] - prediction[c]);
+            prediction[c] = m[i];
+        }
+    }
+    w.Flush();
+    Append(f, w.bytes());
+    Append(f, kTail);
+    const Decoded d = Decode(f);
+    ASSERT_EQ(d.result, 0);
+    for (int m = 0; m < 2; ++m) {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const int block = (y / 8) * 2 + x / 8;
+                ASSERT_EQ(d.Rgb(16 * m + x, y), ExpectedColour(mcus[m][block], mcus[m][4], mcus[m][5]))
+                    << "MCU " << m << " x " << x << " y " << y;
+            }
+        }
+    }
+}
+
+TEST(JpegDecoder, StuffedZeroBeforeD9IsDataNotTheEnd) {
+    // These DC values make the data hold FF 00 D9 where a pass starts with
+    // an empty buffer and takes the D9 as the first byte of the next code:
+    // only FF directly followed by D9 ends the data, so every block after
+    // it must still be decoded.
+    const std::vector<int> dc = {-12, -2197, -2197, 898, -1406, 1653, 1639, 5644, 2574, 2574, 2560, 119};
+    const Bytes file = GreyFile(8 * static_cast<int>(dc.size()), 8, dc);
+    bool found = false;
+    for (std::size_t i = 0; i + 2 < file.size() - 2; ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0x00 && file[i + 2] == 0xD9) found = true;
+    }
+    ASSERT_TRUE(found) << "the data must hold FF 00 D9";
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, 0);
+    for (std::size_t b = 0; b < dc.size(); ++b) {
+        EXPECT_EQ(d.Grey(8 * static_cast<int>(b) + 4, 4), Clamp(DcOnlySample(dc[b]))) << "block " << b;
+    }
+}
+
+TEST(JpegDecoder, RestartMarkersResetPredictionsInSequenceOnly) {
+    std::vector<int> dc;
+    for (int i = 0; i < 12; ++i) dc.push_back(i * 90 - 500);
+    const int width = 8 * static_cast<int>(dc.size());
+
+    const Decoded good = Decode(GreyFile(width, 8, dc, 4));
+    ASSERT_EQ(good.result, 0);
+    for (std::size_t b = 0; b < dc.size(); ++b) {
+        EXPECT_EQ(good.Grey(8 * static_cast<int>(b), 0), Clamp(DcOnlySample(dc[b]))) << "block " << b;
+    }
+
+    // The second marker is RST5 where RST1 is expected: it is read as data,
+    // so blocks up to it decode as before and the later ones do not.
+    const Decoded wrong = Decode(GreyFile(width, 8, dc, 4, {0, 5}));
+    for (int b = 0; b < 8; ++b) {
+        EXPECT_EQ(wrong.Grey(8 * b, 0), good.Grey(8 * b, 0)) << "block " << b;
+    }
+    bool differs = false;
+    for (int b = 8; b < 12; ++b) differs |= wrong.Grey(8 * b, 0) != good.Grey(8 * b, 0);
+    EXPECT_TRUE(differs);
+}
+
+TEST(JpegDecoder, CutOffDataLeavesTheRestBlack) {
+    // 4 x 4 blocks, 8 x 8 each; the data stops after about half of them.
+    std::vector<int> dc(16, 400);
+    const Bytes whole = GreyFile(32, 32, dc);
+    const Decoded full = Decode(whole);
+    ASSERT_EQ(full.result, 0);
+    Bytes cut(whole.begin(), whole.end() - 2 - 4);  // no end marker, last bytes gone
+    const Decoded d = Decode(cut);
+    ASSERT_EQ(d.result, 0);
+    ASSERT_TRUE(d.picture);
+    EXPECT_EQ(d.Grey(0, 0), Clamp(DcOnlySample(400)));
+    EXPECT_EQ(d.Rgb(31, 31), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST(JpegDecoder, HugeFrameIsRefusedBeforeAnyAllocation) {
+    Parts p;
+    p.sof = Sof(0xC0, 65535, 65535, {{1, 0x11, 0}});
+    PackedDib packed;
+    const Bytes f = p.File();
+    EXPECT_EQ(DecodeJpeg(ByteSpan(f.data(), f.size()), nullptr, nullptr, nullptr, 1, nullptr, &packed), 3);
+    EXPECT_TRUE(packed.empty());
+}
+
+TEST(JpegDecoder, SegmentsRunningPastTheEndEndTheWalk) {
+    const Bytes valid = Parts().File();
+    // Every prefix of a valid file and a few with garbage after the marker
+    // bytes: decoded without reading outside the input (checked by the
+    // sanitizer build) and with a known result.
+    for (std::size_t n = 0; n <= valid.size(); ++n) {
+        const Bytes prefix(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n));
+        const Decoded d = Decode(prefix);
+        EXPECT_TRUE(d.result == 0 || d.result == 4) << n;
+    }
+    Bytes longLength = Head();
+    Append(longLength, {0xFF, 0xE1, 0xFF, 0xFF, 1, 2, 3});
+    EXPECT_EQ(Decode(longLength).result, 0);
+}
+
+TEST(JpegDecoder, CosineTableIsTheTruncatedScaledCosine) {
+    const JpegCosineTable& t = CosineTable();
+    const int row1[8] = {8034, 6811, 4551, 1598, -1598, -4551, -6811, -8034};
+    const int row6[8] = {3134, -7568, 7568, -3134, -3134, 7568, -7568, 3134};
+    for (int n = 0; n < 8; ++n) {
+        EXPECT_EQ(t[0][n], 5792);
+        EXPECT_EQ(t[1][n], row1[n]);
+        EXPECT_EQ(t[6][n], row6[n]);
+    }
+}
+
+TEST(JpegDecoder, ReadJpegFileReportsUnreadableFiles) {
+    EXPECT_EQ(ReadJpegFile("/nonexistent/peekar.jpg", nullptr, nullptr, nullptr, 0, nullptr, nullptr), 2);
+    EXPECT_EQ(ReadJpegFile("/", nullptr, nullptr, nullptr, 0, nullptr, nullptr), 2);
+}
+
+}  // namespace
+}  // namespace peekar
