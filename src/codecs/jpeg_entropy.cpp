@@ -27,6 +27,16 @@ inline std::int32_t Extend(int s, std::uint32_t v) {
     return static_cast<std::int32_t>(v) - (1 << s) + 1;
 }
 
+// Sets a block's 64 coefficients to 0. Only the columns its mask marks can
+// hold anything else, so only they are cleared.
+inline void ClearBlock(std::int32_t* block, unsigned columnMask) {
+    while (columnMask != 0) {
+        const int u = __builtin_ctz(columnMask);
+        columnMask &= columnMask - 1;
+        for (int v = 0; v < 8; ++v) block[v * 8 + u] = 0;
+    }
+}
+
 class EntropyDecoder {
 public:
     EntropyDecoder(JpegDecoderState& s, ByteSpan data)
@@ -92,7 +102,7 @@ private:
     }
 
     void StoreDc(std::int32_t value) {
-        std::memset(m_block, 0, 64 * sizeof(std::int32_t));
+        ClearBlock(m_block, *m_mask);
         m_component->dcPredictor += static_cast<std::uint32_t>(value);
         m_block[0] = static_cast<std::int32_t>(m_component->dcPredictor * m_quant[0]);
         *m_mask = 1;
@@ -217,37 +227,132 @@ void EntropyDecoder::RestartStep() {
     SelectBlock();
 }
 
+// The same steps as the members above, with the state the loop touches for
+// every code kept in locals (stores into the coefficient blocks could
+// otherwise alias it); the members are brought up to date around the rare
+// steps: special bytes, restarts and finished blocks.
 int EntropyDecoder::Run() {
+    const std::uint8_t* const data = m_data;
+    const std::size_t size = m_size;
+    std::size_t pos = 0;
+    std::uint32_t bits = 0;
+    int count = 0;
+    int lastByte = 0;
+    int nextIndex = 0;
+    bool dcDone = false;
+    std::int32_t* block = nullptr;
+    std::uint8_t* mask = nullptr;
+    const std::uint16_t* quant = nullptr;
+    const CHuffmanDcTable* dc = nullptr;
+    const CHuffmanAcTable* ac = nullptr;
+    std::uint32_t* predictor = nullptr;
+
+    auto load = [&] {
+        pos = m_pos;
+        bits = m_bits;
+        count = m_count;
+        lastByte = m_s.lastByte;
+        nextIndex = m_s.nextIndex;
+        dcDone = m_s.dcDone;
+        block = m_block;
+        mask = m_mask;
+        quant = m_quant;
+        dc = m_dc;
+        ac = m_ac;
+        predictor = &m_component->dcPredictor;
+    };
+    auto save = [&] {
+        m_pos = pos;
+        m_bits = bits;
+        m_count = count;
+        m_s.lastByte = static_cast<std::uint8_t>(lastByte);
+        m_s.nextIndex = nextIndex;
+        m_s.dcDone = dcDone;
+    };
+    auto readByte = [&](int& report) __attribute__((always_inline)) -> std::uint32_t {
+        if (pos < size) {
+            const std::uint8_t b = data[pos];
+            if (b != 0xFF && lastByte != 0xFF) {
+                ++pos;
+                lastByte = b;
+                return b;
+            }
+        }
+        save();
+        const std::uint8_t b = ReadByteSlow(report);
+        pos = m_pos;
+        lastByte = m_s.lastByte;
+        return b;
+    };
+    auto readValue = [&](int s) __attribute__((always_inline)) -> std::int32_t {
+        if (count < s) {
+            for (int n = (s - count + 7) / 8; n > 0; --n) {
+                int ignored = 0;
+                bits = (bits << 8) | readByte(ignored);
+                count += 8;
+            }
+        }
+        count -= s;
+        const std::uint32_t v = s == 0 ? 0 : bits >> count;
+        bits &= LowMask(count);
+        return Extend(s, v);
+    };
+
+    load();
     bool noCode = false;
     bool endSeen = false;
-    while (m_pos < m_size && !endSeen) {
-        if (m_count > 24) return kJpegNoCode;
-        if (m_count < 8 || noCode) {
+    while (pos < size && !endSeen) {
+        if (count > 24) {
+            save();
+            return kJpegNoCode;
+        }
+        if (count < 8 || noCode) {
             int report = 0;
-            const std::uint8_t b = ReadByte(report);
+            const std::uint32_t b = readByte(report);
             if (report != 0) {
-                if (report & kReportRestart) RestartStep();
+                if (report & kReportRestart) {
+                    save();
+                    RestartStep();
+                    load();
+                }
                 if (report & kReportEnd) endSeen = true;
             }
-            m_bits = (m_bits << 8) | b;
-            m_count += 8;
+            bits = (bits << 8) | b;
+            count += 8;
         }
-        const HuffmanMatch m = DecodeCurrent();
+        const HuffmanMatch m = dcDone ? DecodeCode(*ac, bits, count) : DecodeCode(*dc, bits, count);
         if (m.length == 0) {
             noCode = true;
             continue;
         }
         noCode = false;
-        m_count -= m.length;
-        m_bits &= LowMask(m_count);
-        if (!m_s.dcDone) {
-            StoreDc(ReadValue(std::min(m.symbol, 16)));
-            m_s.dcDone = true;
-        } else {
-            const std::int32_t value = ReadValue(m.symbol & 15);
-            if (StoreAc(value, m.symbol >> 4) && FinishBlock()) break;
+        count -= m.length;
+        bits &= LowMask(count);
+        if (!dcDone) {
+            const std::int32_t value = readValue(std::min(m.symbol, 16));
+            ClearBlock(block, *mask);
+            *predictor += static_cast<std::uint32_t>(value);
+            block[0] = static_cast<std::int32_t>(*predictor * quant[0]);
+            *mask = 1;
+            nextIndex = 1;
+            dcDone = true;
+            continue;
+        }
+        const int run = m.symbol >> 4;
+        const std::int32_t value = readValue(m.symbol & 15);
+        const int position = (run == 0 && value == 0) ? 63 : std::min(nextIndex + run, 63);
+        const int z = kJpegZigZag[position];
+        block[z] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quant[z]);
+        if (value != 0) *mask |= static_cast<std::uint8_t>(1u << (z & 7));
+        nextIndex = position + 1;
+        if (nextIndex > 63) {
+            save();
+            const bool complete = FinishBlock();
+            load();
+            if (complete) break;
         }
     }
+    save();
     return kJpegOk;
 }
 

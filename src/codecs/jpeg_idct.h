@@ -54,4 +54,14 @@ inline void InverseDct(const std::int32_t* coefficients, unsigned columnMask,
     }
 }
 
+// InverseDct over `blocks` consecutive blocks (64 values each, one column
+// mask each). Uses 256-bit vector instructions where the processor has
+// them; the results are the same either way.
+void InverseDctBlocks(const std::int32_t* coefficients, const std::uint8_t* columnMasks, int blocks,
+                      std::int32_t* samples);
+
+// The same without vector instructions, for comparison.
+void InverseDctBlocksPortable(const std::int32_t* coefficients, const std::uint8_t* columnMasks,
+                              int blocks, std::int32_t* samples);
+
 }  // namespace peekar

@@ -31,14 +31,8 @@ inline std::int32_t GreenTerm(std::int32_t cb, std::int32_t cr) {
 }
 inline std::int32_t BlueTerm(std::int32_t cb) { return DivideTowardZero16384(Mul(Sub(cb, 128), 28190)); }
 
-void InverseDctComponent(JpegComponentArea& c, const JpegCosineTable& table) {
-    const int blocks = c.h * c.v;
-    const std::int32_t* coefficients = c.coefficients.data();
-    std::int32_t* samples = c.samples.data();
-    for (int b = 0; b < blocks; ++b) {
-        InverseDct(coefficients + 64 * b, c.columnMask[static_cast<std::size_t>(b)], samples + 64 * b,
-                   table);
-    }
+void InverseDctComponent(JpegComponentArea& c) {
+    InverseDctBlocks(c.coefficients.data(), c.columnMask.data(), c.h * c.v, c.samples.data());
 }
 
 }  // namespace
@@ -71,8 +65,7 @@ void JpegMcuDrawer::Prepare(const JpegDecoderState& s) {
 }
 
 bool JpegMcuDrawer::DrawMcu(JpegDecoderState& s) {
-    const JpegCosineTable& table = CosineTable();
-    for (int c = 0; c < m_components; ++c) InverseDctComponent(s.components[c], table);
+    for (int c = 0; c < m_components; ++c) InverseDctComponent(s.components[c]);
 
     const int visibleW = std::min({s.maxH8, kMaxMcu, m_drawWidth - s.mcuX});
     const int visibleH = std::min({s.maxV8, kMaxMcu, static_cast<int>(s.height) - s.mcuY});
