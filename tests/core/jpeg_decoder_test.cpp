@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "codecs/jpeg_decoder.h"
@@ -324,6 +325,38 @@ TEST(JpegDecoder, CosineTableIsTheTruncatedScaledCosine) {
         EXPECT_EQ(t[1][n], row1[n]);
         EXPECT_EQ(t[6][n], row6[n]);
     }
+}
+
+TEST(JpegDecoder, VectorInverseDctMatchesThePortableOne) {
+    // Typical coefficients, sparse blocks and values far outside what files
+    // produce (the sums wrap the same way in both).
+    std::mt19937 rng(99);
+    const int blocks = 3000;
+    std::vector<std::int32_t> coefficients(64 * blocks);
+    std::vector<std::uint8_t> masks(blocks);
+    for (int b = 0; b < blocks; ++b) {
+        const int kind = b % 3;
+        unsigned mask = 0;
+        for (int i = 0; i < 64; ++i) {
+            std::int32_t v = 0;
+            if (kind == 0 || rng() % 8 == 0) {
+                v = kind == 2 ? static_cast<std::int32_t>(rng()) : static_cast<std::int32_t>(rng() % 2048) - 1024;
+            }
+            coefficients[64 * b + i] = v;
+            if (v != 0) mask |= 1u << (i & 7);
+        }
+        masks[b] = static_cast<std::uint8_t>(mask);
+    }
+    std::vector<std::int32_t> fast(64 * blocks), portable(64 * blocks);
+    InverseDctBlocks(coefficients.data(), masks.data(), blocks, fast.data());
+    InverseDctBlocksPortable(coefficients.data(), masks.data(), blocks, portable.data());
+    EXPECT_EQ(fast, portable);
+    // A block with only a DC of 8 x 100: every sample DcOnlySample(800).
+    std::vector<std::int32_t> dc(64, 0), out(64);
+    dc[0] = 800;
+    const std::uint8_t one = 1;
+    InverseDctBlocks(dc.data(), &one, 1, out.data());
+    for (int v : out) EXPECT_EQ(v, DcOnlySample(800));
 }
 
 TEST(JpegDecoder, ReadJpegFileReportsUnreadableFiles) {
