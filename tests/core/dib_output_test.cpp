@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "codecs/byte_reader.h"
@@ -27,7 +28,8 @@ Bytes ReadFile(const fs::path& p) {
 struct TempFile {
     fs::path path;
     explicit TempFile(const char* name)
-        : path(fs::temp_directory_path() / (std::string("peekar-dibout-") + name)) {
+        : path(fs::temp_directory_path() /
+               ("peekar-dibout-" + std::to_string(::getpid()) + "-" + name)) {
         fs::remove(path);
     }
     ~TempFile() { fs::remove(path); }
