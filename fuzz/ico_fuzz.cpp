@@ -1,0 +1,22 @@
+// Icon and cursor files and bare icon images: count, extract, draw, save.
+#include <cstddef>
+#include <cstdint>
+
+#include "codecs/icon_writer.h"
+#include "platform/icon_bitmap.h"
+#include "platform/icon_image.h"
+#include "platform/icon_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace peekar;
+    const ByteSpan bytes(data, size);
+    (void)CountIconsInBytes(bytes);
+    if (const IconPtr icon = ExtractIconFromBytes(bytes, 0)) {
+        Raster r{40, 40, std::vector<std::uint32_t>(40 * 40, 0xFF808080u)};
+        for (int step = 0; DrawIconEx(r, step % 11 - 5, step % 7 - 3, *icon, step); ++step) {}
+        (void)IconFileBytes(*icon);
+    }
+    IconBitmap bitmap;
+    if (DecodeIconImage(bytes, bitmap)) (void)ScaleIconBitmap(bitmap, 32, 32);
+    return 0;
+}
