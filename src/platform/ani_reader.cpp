@@ -50,10 +50,10 @@ IconBitmap TransparentFrame() {
     return b;
 }
 
-bool ReadFrame(ByteSpan data, IconBitmap& out) {
-    if (ReadIconFileImage(SpanSource(data), out)) return true;
+bool ReadFrame(ByteSpan data, IconBitmap& out, std::uint64_t& budget) {
+    if (ReadIconFileImage(SpanSource(data), out, &budget)) return true;
     IconBitmap raw;  // frames stored as bare images rather than icon files
-    if (!DecodeIconImage(data, raw)) return false;
+    if (!DecodeIconImage(data, raw, &budget)) return false;
     out = ScaleIconBitmap(raw, kIconSize, kIconSize);
     return true;
 }
@@ -97,6 +97,7 @@ IconPtr ReadAnimatedCursor(ByteSpan bytes) {
     auto icon = std::make_shared<Icon>();
     icon->animated = true;
     bool anyFrame = false;
+    std::uint64_t budget = kAniPixelBudget;
     const std::uint64_t framEnd = fram.data + fram.size;
     for (std::uint64_t at = fram.data + 4; at + 8 <= framEnd && icon->frames.size() < frameCount;) {
         const std::uint8_t* p = bytes.data() + at;
@@ -105,7 +106,8 @@ IconPtr ReadAnimatedCursor(ByteSpan bytes) {
         if (IsId(p, "icon")) {
             IconBitmap frame;
             const ByteSpan chunk = bytes.subspan(data, std::min(size, framEnd - data));
-            if (ReadFrame(chunk, frame)) anyFrame = true;
+            if (ReadFrame(chunk, frame, budget)) anyFrame = true;
+            else if (budget == 0) break;  // the rest would be over the budget too
             else frame = TransparentFrame();
             icon->frames.push_back(std::move(frame));
         }

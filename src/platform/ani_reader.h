@@ -10,6 +10,10 @@ namespace peekar {
 
 // Largest number of frames or steps kept (each frame is a 32 x 32 image).
 inline constexpr std::uint32_t kMaxAniFrames = 8192;
+// Pixels decoded over all frames (before scaling) before the rest of the
+// frames are left out: a small file of highly compressed PNG frames must not
+// cost minutes of decoding. 256 frames of 512 x 512.
+inline constexpr std::uint64_t kAniPixelBudget = 64ull * 1024 * 1024;
 
 bool IsAniHeader(ByteSpan head);
 

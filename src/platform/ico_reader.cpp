@@ -47,7 +47,7 @@ bool IsIconFileHeader(const ByteSource& source) {
                      static_cast<std::uint64_t>(count) * kIconFileEntrySize);
 }
 
-bool ReadIconFileImage(const ByteSource& source, IconBitmap& out) {
+bool ReadIconFileImage(const ByteSource& source, IconBitmap& out, std::uint64_t* pixelBudget) {
     std::uint16_t type = 0;
     std::vector<IconDirEntry> entries;
     if (!ReadDirectory(source, type, entries)) return false;
@@ -66,7 +66,7 @@ bool ReadIconFileImage(const ByteSource& source, IconBitmap& out) {
         std::vector<std::uint8_t> bytes;
         IconBitmap bitmap;
         if (ReadEntry(source, remaining[static_cast<std::size_t>(pick)], bytes) &&
-            DecodeIconImage(bytes, bitmap)) {
+            DecodeIconImage(bytes, bitmap, pixelBudget)) {
             out = ScaleIconBitmap(bitmap, kIconSize, kIconSize);
             return true;
         }

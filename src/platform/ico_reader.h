@@ -13,6 +13,8 @@ bool IsIconFileHeader(const ByteSource& source);
 // Reads the image the system picks for a kIconSize icon on a true-colour
 // screen, scaled to kIconSize x kIconSize. Falls back to the other entries,
 // in the order the choice ranks them, when the chosen one cannot be decoded.
-bool ReadIconFileImage(const ByteSource& source, IconBitmap& out);
+// `pixelBudget` as for DecodeIconImage.
+bool ReadIconFileImage(const ByteSource& source, IconBitmap& out,
+                       std::uint64_t* pixelBudget = nullptr);
 
 }  // namespace peekar

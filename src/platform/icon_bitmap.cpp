@@ -15,14 +15,19 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A
 // Largest pixel buffer one icon image may need (4096 x 4096 x 4 bytes).
 constexpr std::uint64_t kIconPixelBudgetBytes = 64ull * 1024 * 1024;
 
-bool DecodePng(ByteSpan bytes, IconBitmap& out) {
+bool WithinBudget(std::uint64_t width, std::uint64_t height, const std::uint64_t* budget) {
+    return !budget || width * height <= *budget;
+}
+
+bool DecodePng(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
     if (image.width == 0 || image.height == 0 || image.width > kMaxIconSide ||
         image.height > kMaxIconSide ||
-        !CheckedSize(image.width, image.height, 0, kIconPixelBudgetBytes / 4)) {
+        !CheckedSize(image.width, image.height, 0, kIconPixelBudgetBytes / 4) ||
+        !WithinBudget(image.width, image.height, budget)) {
         png_image_free(&image);
         return false;
     }
@@ -63,7 +68,7 @@ std::uint32_t Channel(std::uint32_t value, std::uint32_t mask) {
     return max ? (v * 255 + max / 2) / max : 0;
 }
 
-bool DecodeDib(ByteSpan bytes, IconBitmap& out) {
+bool DecodeDib(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
     std::uint32_t headerSize = 0;
     if (!ReadLe32(bytes, 0, headerSize)) return false;
     std::int64_t width = 0, fullHeight = 0;
@@ -86,6 +91,8 @@ bool DecodeDib(ByteSpan bytes, IconBitmap& out) {
     }
     const std::int64_t height = fullHeight / 2;
     if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide) return false;
+    if (!WithinBudget(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), budget))
+        return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
 
     std::uint64_t pos = headerSize;
@@ -174,8 +181,12 @@ bool IsPngSignature(ByteSpan bytes) {
            std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
 }
 
-bool DecodeIconImage(ByteSpan bytes, IconBitmap& out) {
-    return IsPngSignature(bytes) ? DecodePng(bytes, out) : DecodeDib(bytes, out);
+bool DecodeIconImage(ByteSpan bytes, IconBitmap& out, std::uint64_t* pixelBudget) {
+    const bool ok = IsPngSignature(bytes) ? DecodePng(bytes, out, pixelBudget)
+                                          : DecodeDib(bytes, out, pixelBudget);
+    if (ok && pixelBudget)
+        *pixelBudget -= static_cast<std::uint64_t>(out.width) * static_cast<std::uint64_t>(out.height);
+    return ok;
 }
 
 int PeekIconImageDepth(ByteSpan head) {

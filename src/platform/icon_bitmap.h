@@ -16,8 +16,10 @@ bool IsPngSignature(ByteSpan bytes);
 // Decodes an image at its own size. The DIB's height counts the colour and
 // mask images together. A 32-bit DIB with any alpha other than 0 and every
 // PNG are blended by alpha; other images use the mask. False when the data
-// is malformed or over the size limit.
-bool DecodeIconImage(ByteSpan bytes, IconBitmap& out);
+// is malformed or over the size limit. With `pixelBudget`, an image of more
+// pixels than it holds is refused before it is decoded, and a decoded
+// image's pixels are taken from it (for files that hold many images).
+bool DecodeIconImage(ByteSpan bytes, IconBitmap& out, std::uint64_t* pixelBudget = nullptr);
 
 // The colour depth stored in an image's own header (bit count of the DIB,
 // 32 for PNG), or 0 when it cannot be told from these bytes.

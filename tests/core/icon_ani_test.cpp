@@ -128,6 +128,14 @@ TEST(AniReader, KimageformatsFramesMatchTheirExpectedPictures) {
 TEST(AniReader, HostileHeadersAndChunks) {
     const Bytes icon = ReadFile(kData + "invert.ico");
     ASSERT_FALSE(icon.empty());
+    // An icon file whose one image claims 60000 x 60000 pixels of 32 bits.
+    Bytes giant = Words({0x00010000, 0x00000001, 0, 0, 22});
+    giant.resize(22);
+    giant[4] = 1;
+    PutLe32(giant.data() + 14, 40);  // bytes in the image
+    PutLe32(giant.data() + 18, 22);  // where it starts
+    const Bytes header = Words({40, 60000, 120000, 0x00200001, 0, 0, 0, 0, 0, 0});
+    giant.insert(giant.end(), header.begin(), header.end());
     struct Case { const char* what; AniParts parts; int steps; std::vector<std::uint32_t> rates; };
     const std::vector<Case> cases = {
         {"header claims a billion frames", Parts(1000000000, 1000000000, 7, {icon, icon}), 2, {7, 7}},
@@ -141,6 +149,8 @@ TEST(AniReader, HostileHeadersAndChunks) {
         {"no frame list", Parts(2, 2, 1, {icon, icon}, {}, {}, true, false), -1, {}},
         {"frames that are not icons", Parts(2, 2, 1, {Bytes(40, 0x55), Bytes(3, 1)}), -1, {}},
         {"header says no frames", Parts(0, 0, 1, {icon}), -1, {}},
+        {"a frame claiming 60000 x 60000 pixels", Parts(1, 1, 1, {giant}), -1, {}},
+        {"a giant frame beside a good one", Parts(2, 2, 1, {giant, icon}), 2, {1, 1}},
     };
     for (const Case& c : cases) {
         const IconPtr ani = ReadAnimatedCursor(MakeAni(c.parts));
