@@ -46,6 +46,14 @@ IconPtr StillIcon(IconBitmap bitmap) {
     return icon;
 }
 
+// A PNG counts as one icon when its first chunk is an image header with a
+// size; the pixels are only read when the icon is extracted.
+bool HasPngImageHeader(const ByteSource& source) {
+    std::uint8_t head[24];
+    return source.Read(0, sizeof head, head) && std::memcmp(head + 12, "IHDR", 4) == 0 &&
+           Le32(head + 16) != 0 && Le32(head + 20) != 0;
+}
+
 bool ReadWhole(const ByteSource& source, std::vector<std::uint8_t>& out) {
     return source.ReadInto(0, source.Size(), out, kIconFileBudgetBytes);
 }
@@ -69,8 +77,8 @@ IconFileType DetectIconFileType(const ByteSource& source) {
 int CountIcons(const ByteSource& source) {
     switch (DetectIconFileType(source)) {
         case IconFileType::IconFile: return IsIconFileHeader(source) ? 1 : 0;
-        case IconFileType::AnimatedCursor:
-        case IconFileType::Png: return 1;
+        case IconFileType::AnimatedCursor: return 1;
+        case IconFileType::Png: return HasPngImageHeader(source) ? 1 : 0;
         case IconFileType::Program: {
             const auto resources = OpenProgramResources(source);
             return resources ? resources->GroupIconCount() : 0;

@@ -134,7 +134,11 @@ TEST(IconCount, DamagedFilesCountZero) {
         {"icon with no entries", bytes({0, 0, 1, 0, 0, 0}), 0},
         {"icon directory past the end", bytes({0, 0, 1, 0, 2, 0, 32, 32}), 0},
         {"icon of unknown type", bytes({0, 0, 3, 0, 1, 0}), 0},
-        {"PNG signature", bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10}), 1},
+        {"PNG signature alone", bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10}), 0},
+        {"PNG image header", bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D',
+                                    'R', 0, 0, 0, 48, 0, 0, 0, 48}), 1},
+        {"PNG image header of no size", bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I',
+                                               'H', 'D', 'R', 0, 0, 0, 0, 0, 0, 0, 48}), 0},
         {"RIFF ACON", bytes({'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'}), 1},
         {"RIFF WAVE", bytes({'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}), 0},
     };

@@ -142,6 +142,25 @@ TEST(IconExtract, CorpusIconsMatchIcotoolAndImageMagick) {
     fs::remove_all(tmp);
 }
 
+// A theme icon handed over as a PNG file is one icon, scaled to 32 x 32
+// with its transparency kept.
+TEST(IconExtract, PngFilesAreOneIcon) {
+    if (!HaveTool("convert")) GTEST_SKIP() << "convert missing";
+    const fs::path png = fs::temp_directory_path() / "peekar_icon_theme_test.png";
+    const std::string make = "convert -size 48x48 xc:none -fill '#FF0000' -draw 'rectangle 0,0 23,47' "
+                             "'png32:" + png.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    EXPECT_EQ(ExtractIconCount(png.string()), 1);
+    const IconPtr icon = ExtractIcon(png.string(), 0);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(ExtractIcon(png.string(), 1), nullptr);
+    Raster r = Filled(0x0000FF);
+    ASSERT_TRUE(DrawIcon(r, 0, 0, *icon));
+    EXPECT_EQ(r.at(5, 5), 0xFFFF0000u);    // left half red
+    EXPECT_EQ(r.at(26, 5), 0xFF0000FFu);   // right half transparent
+    fs::remove(png);
+}
+
 TEST(IconDraw, MaskedPixelsKeepOrInvertWhatIsUnder) {
     const IconPtr icon = ExtractIcon(kData + "invert.ico", 0);
     ASSERT_NE(icon, nullptr);
