@@ -1,6 +1,7 @@
 // Animated cursors: frames against the expected pictures shipped with a
 // real cursor, and damaged or hostile chunk layouts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -100,7 +101,7 @@ TEST(AniReader, KimageformatsFramesMatchTheirExpectedPictures) {
     const IconPtr icon = ReadAnimatedCursor(ReadFile(dir + "test.ani"));
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(icon->StepCount(), 4);  // 'seq ' 0 1 2 1
-    const fs::path tmp = fs::temp_directory_path() / "peekar_ani_test.ppm";
+    const fs::path tmp = fs::temp_directory_path() / ("peekar_ani_test_" + std::to_string(::getpid()) + ".ppm");
     const int pictureOfStep[] = {1, 2, 3, 2};
     for (int step = 0; step < 4; ++step) {
         for (const std::uint32_t bg : {0xFFFFFFu, 0u}) {

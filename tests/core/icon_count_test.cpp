@@ -1,6 +1,7 @@
 // Icon counts and numbering of programs, libraries, icon, cursor and PNG
 // files, and counting of damaged or hostile files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -61,7 +62,7 @@ TEST(IconCount, SingleIconFilesCountOne) {
 }
 
 TEST(IconCount, KindIsToldByContentNotByName) {
-    const fs::path dir = fs::temp_directory_path() / "peekar_icon_count_test";
+    const fs::path dir = fs::temp_directory_path() / ("peekar_icon_count_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     struct Case { const char* from; const char* as; int count; };
     const Case cases[] = {

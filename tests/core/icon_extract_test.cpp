@@ -2,6 +2,7 @@
 // ImageMagick, on white and on black; drawing of masks, inverting pixels
 // and alpha; animated cursor steps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,7 @@ TEST(IconExtract, CorpusIconsMatchIcotoolAndImageMagick) {
         {"ico/sdl_image/sample.ico", 1, "-scale 32x32!", 2},         // 24-bit, 23 x 42
         {"ico/wuffs/hippopotamus.regular.ico", 1, "-scale 32x32!", 2},  // 36 x 28
     };
-    const fs::path tmp = fs::temp_directory_path() / "peekar_icon_extract_test";
+    const fs::path tmp = fs::temp_directory_path() / ("peekar_icon_extract_test_" + std::to_string(::getpid()));
     fs::create_directories(tmp);
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -146,7 +147,7 @@ TEST(IconExtract, CorpusIconsMatchIcotoolAndImageMagick) {
 // with its transparency kept.
 TEST(IconExtract, PngFilesAreOneIcon) {
     if (!HaveTool("convert")) GTEST_SKIP() << "convert missing";
-    const fs::path png = fs::temp_directory_path() / "peekar_icon_theme_test.png";
+    const fs::path png = fs::temp_directory_path() / ("peekar_icon_theme_test_" + std::to_string(::getpid()) + ".png");
     const std::string make = "convert -size 48x48 xc:none -fill '#FF0000' -draw 'rectangle 0,0 23,47' "
                              "'png32:" + png.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);

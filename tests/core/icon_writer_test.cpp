@@ -1,6 +1,7 @@
 // The 766-byte, 16-colour icon files written for saved icons and cursor
 // frames: classification on white and black, palette order, layout.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -155,7 +156,7 @@ TEST(IconWriter, SavesExtractedIconsAndCursorFrames) {
 }
 
 TEST(IconWriter, FilesAreCreatedReplacedOrRefused) {
-    const fs::path dir = fs::temp_directory_path() / "peekar_icon_writer_test";
+    const fs::path dir = fs::temp_directory_path() / ("peekar_icon_writer_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const IconPtr cursor = ExtractIcon(kData + "seq.ani", 0);
