@@ -74,13 +74,14 @@ bool JpegMcuDrawer::DrawMcu(JpegDecoderState& s) {
         const std::size_t stride = s.out.stride24;
         const std::int32_t* ys = s.components[0].samples.data();
         const Layout& ly = m_layout[0];
+        const int* __restrict yCols = ly.colOffset;
         if (m_components == 1) {
             // Cb and Cr are 128: every chroma term is 0.
             for (int y = 0; y < visibleH; ++y) {
-                std::uint8_t* row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
-                const std::int32_t* yrow = ys + ly.rowOffset[y];
+                std::uint8_t* __restrict row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
+                const std::int32_t* __restrict yrow = ys + ly.rowOffset[y];
                 for (int x = 0; x < visibleW; ++x) {
-                    const std::uint8_t v = Clamp255(yrow[ly.colOffset[x]]);
+                    const std::uint8_t v = Clamp255(yrow[yCols[x]]);
                     row[3 * x] = v;
                     row[3 * x + 1] = v;
                     row[3 * x + 2] = v;
@@ -96,15 +97,16 @@ bool JpegMcuDrawer::DrawMcu(JpegDecoderState& s) {
                 m_blue[i] = BlueTerm(cbs[i]);
             }
             const Layout& lc = m_layout[1];
+            const int* __restrict cCols = lc.colOffset;
             for (int y = 0; y < visibleH; ++y) {
-                std::uint8_t* row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
-                const std::int32_t* yrow = ys + ly.rowOffset[y];
-                const std::int32_t* red = m_red + lc.rowOffset[y];
-                const std::int32_t* green = m_green + lc.rowOffset[y];
-                const std::int32_t* blue = m_blue + lc.rowOffset[y];
+                std::uint8_t* __restrict row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
+                const std::int32_t* __restrict yrow = ys + ly.rowOffset[y];
+                const std::int32_t* __restrict red = m_red + lc.rowOffset[y];
+                const std::int32_t* __restrict green = m_green + lc.rowOffset[y];
+                const std::int32_t* __restrict blue = m_blue + lc.rowOffset[y];
                 for (int x = 0; x < visibleW; ++x) {
-                    const std::int32_t yv = yrow[ly.colOffset[x]];
-                    const int ci = lc.colOffset[x];
+                    const std::int32_t yv = yrow[yCols[x]];
+                    const int ci = cCols[x];
                     row[3 * x] = Clamp255(Add(yv, blue[ci]));
                     row[3 * x + 1] = Clamp255(Sub(yv, green[ci]));
                     row[3 * x + 2] = Clamp255(Add(yv, red[ci]));
@@ -116,12 +118,12 @@ bool JpegMcuDrawer::DrawMcu(JpegDecoderState& s) {
             const Layout& lb = m_layout[1];
             const Layout& lr = m_layout[2];
             for (int y = 0; y < visibleH; ++y) {
-                std::uint8_t* row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
-                const std::int32_t* yrow = ys + ly.rowOffset[y];
-                const std::int32_t* cbrow = cbs + lb.rowOffset[y];
-                const std::int32_t* crrow = crs + lr.rowOffset[y];
+                std::uint8_t* __restrict row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
+                const std::int32_t* __restrict yrow = ys + ly.rowOffset[y];
+                const std::int32_t* __restrict cbrow = cbs + lb.rowOffset[y];
+                const std::int32_t* __restrict crrow = crs + lr.rowOffset[y];
                 for (int x = 0; x < visibleW; ++x) {
-                    const std::int32_t yv = yrow[ly.colOffset[x]];
+                    const std::int32_t yv = yrow[yCols[x]];
                     const std::int32_t cb = cbrow[lb.colOffset[x]];
                     const std::int32_t cr = crrow[lr.colOffset[x]];
                     row[3 * x] = Clamp255(Add(yv, BlueTerm(cb)));
