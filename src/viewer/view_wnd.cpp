@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "app/file_kind.h"
 #include "app/path_helpers.h"
@@ -580,7 +581,10 @@ QImage CViewWnd::BackBufferImage() const {
 void CViewWnd::PaintClient(QPainter& painter) {
     const bool rebuilt = EnsureBackBuffer();
     if (rebuilt || m_redrawPending) {
-        WaitCursor wait;
+        // Extracting a page of icons can take a moment; animation steps are
+        // too quick to show the wait cursor for.
+        std::optional<WaitCursor> wait;
+        if (IsGridKind()) wait.emplace();
         FreeAnimatedCursors();
         KillViewerTimer();
         m_markCell = -1;

@@ -130,10 +130,6 @@ public:
     void SetShellOpen(std::function<void(const std::string&)> open) { m_shellOpen = std::move(open); }
     void SetCommandHandler(int id, std::function<void()> handler);
 
-    // Called by the client area.
-    void PaintClient(QPainter& painter);
-    void ClientResized();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -142,6 +138,10 @@ protected:
 private:
     class ClientArea;
     friend class ClientArea;
+
+    // Called by the client area.
+    void PaintClient(QPainter& painter);
+    void ClientResized();
 
     // window
     void CreateMenu();
