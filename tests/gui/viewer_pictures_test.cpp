@@ -1,10 +1,13 @@
 // The viewer's still pictures: growing the window to a picture, the scroll
 // bars it needs, scrolling in fifths of the range, and what an unreadable
 // file leaves on the screen.
+#include <QColor>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
 
 #include "app/file_kind.h"
 #include "viewer_fixtures.h"
@@ -35,6 +38,7 @@ private slots:
     void unreadableBitmapKeepsOldPictureUntilFullRedraw();
     void indexPastTheEndLoadsNothing();
     void gifExtentHoldsEveryFrame();
+    void jpegIsShownAndBrokenJpegReportsDone();
     void reducesOnlyOnPaletteScreens_data();
     void reducesOnlyOnPaletteScreens();
 
@@ -251,6 +255,36 @@ void ViewerPicturesTest::gifExtentHoldsEveryFrame() {
     const QImage shown = h.Paint();
     QCOMPARE(Pixel(shown, 5, 6), 0xFFFF0000u);
     QCOMPARE(Pixel(shown, 4, 6), h.view->WindowColour());
+}
+
+void ViewerPicturesTest::jpegIsShownAndBrokenJpegReportsDone() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string good = File("photo.jpg");
+    const std::string bad = File("broken.jpg");
+    QImage photo(120, 80, QImage::Format_RGB32);
+    photo.fill(QColor(200, 40, 40));
+    QVERIFY(photo.save(QString::fromStdString(good), "JPG", 95));
+    QVERIFY(viewer_fixtures::WriteFile(bad, QByteArray("\xFF\xD8\xFF\xD9")));
+    h.SetEntries({good, bad});
+    h.view->SetKind(peekar::FileKind::Jpeg);
+    std::atomic<int> done{0};
+    QCOMPARE(h.view->ShowJpeg(0, 0, &done), 1);
+    QCOMPARE(h.view->Extent(), QRect(0, 0, 120, 80));
+    QCOMPARE(h.view->windowTitle(), QString::fromStdString(good));
+    QVERIFY(!h.view->StoredDib().empty());
+    const QColor shown = QColor::fromRgb(Pixel(h.Paint(), 60, 40));
+    QVERIFY2(std::abs(shown.red() - 200) < 8 && std::abs(shown.green() - 40) < 8 &&
+                 std::abs(shown.blue() - 40) < 8,
+             qPrintable(shown.name()));
+    QCOMPARE(Pixel(h.Paint(), 200, 150), h.view->WindowColour());
+    QCOMPARE(done.load(), 1);  // fits the window: done at its first paint
+
+    done = 0;
+    QCOMPARE(h.view->ShowJpeg(1, 0, &done), 0);
+    QCOMPARE(done.load(), 1);
+    QVERIFY(h.view->Extent().isEmpty());
+    QCOMPARE(h.view->windowTitle(), QString::fromStdString(bad));
 }
 
 namespace {
