@@ -14,6 +14,4 @@ PictureDecoders DefaultPictureDecoders() {
     return decoders;
 }
 
-IconPtr LookupMediaTypeIcon(const std::string&) { return nullptr; }
-
 }  // namespace peekar

@@ -6,7 +6,6 @@
 
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
-#include "platform/icon_extract.h"
 #include "platform/raster.h"
 
 namespace peekar {
@@ -24,10 +23,5 @@ struct PictureDecoders {
 
 // The program's decoders; an absent one means that format cannot be shown.
 PictureDecoders DefaultPictureDecoders();
-
-// The shell icon of a media file type, looked up by a sample file name of
-// which only the extension counts; null when none is registered or the type
-// shows each file's own icon.
-IconPtr LookupMediaTypeIcon(const std::string& sampleName);
 
 }  // namespace peekar

@@ -29,6 +29,7 @@
 
 #include "app/file_kind.h"
 #include "app/path_helpers.h"
+#include "viewer/media_type_icon.h"
 #include "viewer/raster_blit.h"
 
 std::string g_lastIconPath;
