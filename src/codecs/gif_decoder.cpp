@@ -76,6 +76,8 @@ private:
 
     CGifLzwDecoder m_lzw;
     GifPixelWriter m_writer;
+    static constexpr std::size_t kStageBytes = 32 * 1024;
+    std::unique_ptr<std::uint8_t[]> m_stage = std::make_unique<std::uint8_t[]>(kStageBytes);
 };
 
 int CGifDecoder::Walk() {
@@ -166,16 +168,26 @@ int CGifDecoder::Walk() {
 }
 
 // Data sub-blocks: a length byte n and n bytes, until a length of 0 (which
-// is consumed) or the end of the data.
+// is consumed) or the end of the data. When decoding, the blocks' bytes are
+// joined in a small staging buffer so the LZW decoder reads long runs.
 void CGifDecoder::SubBlocks(std::size_t& pos, bool feed) {
     const std::size_t size = m_data.size();
+    std::size_t staged = 0;
     while (pos < size) {
         const std::size_t n = m_data[pos++];
         if (n == 0) break;
         const std::size_t avail = n <= size - pos ? n : size - pos;
-        if (feed) m_lzw.Feed(m_data.data() + pos, avail, m_writer);
+        if (feed) {
+            if (staged + avail > kStageBytes) {
+                m_lzw.Feed(m_stage.get(), staged, m_writer);
+                staged = 0;
+            }
+            std::memcpy(m_stage.get() + staged, m_data.data() + pos, avail);
+            staged += avail;
+        }
         pos += avail;
     }
+    if (staged) m_lzw.Feed(m_stage.get(), staged, m_writer);
 }
 
 // An image is decoded only when its frame is asked for and something of it
