@@ -50,10 +50,6 @@ struct Icon {
 int IconStepCount(const Icon& icon);
 std::uint32_t IconStepRate(const Icon& icon, int step);
 
-}  // namespace peekar
-
-namespace peekar {
-
 // DrawIconEx at width x height (the image is scaled when that differs from
 // its own size); false for a step past the last one or an empty size.
 bool DrawIconEx(Raster& target, int x, int y, const Icon& icon, int step, int width, int height);

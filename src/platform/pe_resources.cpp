@@ -22,6 +22,21 @@ struct Section {
     std::uint32_t rawPointer;
 };
 
+// The file offset of `size` bytes at `rva`: false unless they lie in the
+// file data of one section.
+bool MapRva(const std::vector<Section>& sections, std::uint32_t rva, std::uint32_t size,
+            std::uint64_t& offset) {
+    for (const Section& s : sections) {
+        const std::uint64_t extent = std::max(s.virtualSize, s.rawSize);
+        if (rva < s.virtualAddress || rva - s.virtualAddress >= extent) continue;
+        const std::uint64_t delta = rva - s.virtualAddress;
+        if (!RangeFits(s.rawSize, delta, size)) return false;
+        offset = static_cast<std::uint64_t>(s.rawPointer) + delta;
+        return true;
+    }
+    return false;
+}
+
 struct DirEntry {
     std::uint32_t name;    // id, or name offset with the high bit
     std::uint32_t target;  // data entry offset, or subdirectory with the high bit
@@ -99,29 +114,10 @@ private:
         if (!m_source.Read(m_base + dataEntry, sizeof entry, entry)) return false;
         const std::uint32_t rva = Le32(entry), size = Le32(entry + 4);
         std::uint64_t offset = 0;
-        if (!RvaToOffset(rva, size, offset)) return false;
+        if (!MapRva(m_sections, rva, size, offset)) return false;
         return m_source.ReadInto(offset, size, out, kIconResourceBudgetBytes);
     }
 
-    bool RvaToOffset(std::uint32_t rva, std::uint32_t size, std::uint64_t& offset) const {
-        return MapRva(m_sections, rva, size, offset);
-    }
-
-public:
-    static bool MapRva(const std::vector<Section>& sections, std::uint32_t rva,
-                       std::uint32_t size, std::uint64_t& offset) {
-        for (const Section& s : sections) {
-            const std::uint64_t extent = std::max(s.virtualSize, s.rawSize);
-            if (rva < s.virtualAddress || rva - s.virtualAddress >= extent) continue;
-            const std::uint64_t delta = rva - s.virtualAddress;
-            if (!RangeFits(s.rawSize, delta, size)) return false;
-            offset = static_cast<std::uint64_t>(s.rawPointer) + delta;
-            return true;
-        }
-        return false;
-    }
-
-private:
     const ByteSource& m_source;
     std::vector<Section> m_sections;
     std::uint64_t m_base;  // file offset of the resource directory
@@ -169,7 +165,7 @@ std::unique_ptr<ProgramResources> OpenPeResources(const ByteSource& source,
         sections.push_back({Le32(p + 12), Le32(p + 8), Le32(p + 16), Le32(p + 20)});
     }
     std::uint64_t base = 0;
-    if (!PeResources::MapRva(sections, resourceRva, 16, base)) return nullptr;
+    if (!MapRva(sections, resourceRva, 16, base)) return nullptr;
     auto resources = std::make_unique<PeResources>(source, std::move(sections), base);
     if (!resources->Load()) return nullptr;
     return resources;
