@@ -1,11 +1,6 @@
-#include <QApplication>
-
-#include "panel/panel_dlg.h"
+#include "app/viewer_app.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    peekar::AppSettings settings;
-    CPanelDlg panel(settings);
-    panel.exec();
-    return 0;
+    peekar::CViewerApp app(argc, argv);
+    return app.Run();
 }

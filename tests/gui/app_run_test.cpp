@@ -1,0 +1,169 @@
+// The application object: the start-up and shut-down sequence around the
+// panel's modal run, where the media table comes from, and the help command.
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/command_event.h"
+#include "app/file_kind.h"
+#include "app/help.h"
+#include "app/program_paths.h"
+#include "app/resources.h"
+#include "app/viewer_app.h"
+#include "panel/panel_dlg.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+class AppRunTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        // Every per-user file of this run goes under the temporary folder.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("cache"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    }
+
+    void mediaTableSource_data() {
+        QTest::addColumn<bool>("userFile");
+        QTest::addColumn<bool>("programFile");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("user file wins") << true << true << QStringLiteral("ogg=WaveAudio");
+        QTest::newRow("installed file next") << false << true << QStringLiteral("flac=WaveAudio");
+        QTest::newRow("built-in copy last") << false << false << QStringLiteral("wav=WaveAudio");
+    }
+    void mediaTableSource() {
+        QFETCH(bool, userFile);
+        QFETCH(bool, programFile);
+        QFETCH(QString, firstLine);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("config"));
+        const QString program = dir.filePath(QStringLiteral("bin"));
+        QDir().mkpath(program);
+        if (userFile) QVERIFY(WriteFile(config + QStringLiteral("/win.ini"), "[mci extensions]\nogg=WaveAudio\n"));
+        if (programFile) QVERIFY(WriteFile(program + QStringLiteral("/win.ini"), "[mci extensions]\nflac=WaveAudio\n"));
+        peekar::MciExtensionTable table;
+        peekar::LoadMciExtensions(table, peekar::ReadMediaTableSection(Native(config), Native(program)));
+        QVERIFY(!table.empty());
+        QCOMPARE(QString::fromStdString(table.front()), firstLine);
+        if (!userFile && !programFile) QCOMPARE(table.size(), std::size_t(8));
+    }
+
+    void wallpaperPathFallsBackWhenTheProgramFolderIsNotWritable() {
+        QTemporaryDir dir;
+        const std::string program = Native(dir.path());
+        const std::string fallback = Native(dir.filePath(QStringLiteral("data/TOBELU Soft/peekar")));
+        QCOMPARE(peekar::WallpaperPathFor(program, fallback), program + "/WALLP.BMP");
+        const std::string gone = Native(dir.filePath(QStringLiteral("no such folder")));
+        QCOMPARE(peekar::WallpaperPathFor(gone, fallback), fallback + "/WALLP.BMP");
+        QVERIFY(QFileInfo(QString::fromStdString(fallback)).isDir());
+        QCOMPARE(peekar::WallpaperPathFor("/", fallback), ::access("/", W_OK) == 0 ? "/WALLP.BMP"s : fallback + "/WALLP.BMP");
+    }
+
+    void helpCommandOpensTheHelpPage() {
+        QList<QUrl> opened;
+        peekar::SetUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        auto* app = static_cast<peekar::CViewerApp*>(qApp);
+
+        // Installed beside the program: that copy.
+        QTemporaryDir program;
+        const QString installed = program.filePath(QStringLiteral("peekar-help.html"));
+        QVERIFY(WriteFile(installed, "<html>installed</html>"));
+        app->settings().programFolder = Native(program.path());
+        QVERIFY(peekar::SendCommand(qApp, peekar::kCommandHelp));
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(installed)});
+
+        // Not installed: the built-in page, written to the user's cache.
+        opened.clear();
+        QVERIFY(QFile::remove(installed));
+        QVERIFY(peekar::SendCommand(qApp, peekar::kCommandHelp));
+        QCOMPARE(opened.size(), 1);
+        QFile cached(opened.front().toLocalFile());
+        QVERIFY(cached.fileName().startsWith(m_home.filePath(QStringLiteral("cache"))));
+        QVERIFY(cached.open(QIODevice::ReadOnly));
+        peekar::EnsureResources();
+        QFile builtIn(QStringLiteral(":/res/peekar-help.html"));
+        QVERIFY(builtIn.open(QIODevice::ReadOnly));
+        QCOMPARE(cached.readAll(), builtIn.readAll());
+
+        // Other commands are not the application's.
+        QVERIFY(!peekar::SendCommand(qApp, peekar::kCommandCopy));
+        QCOMPARE(opened.size(), 1);
+        peekar::SetUrlOpener({});
+    }
+
+    // Runs last: the whole start-up, a modal run and the shut-down.
+    void runLoadsRunsTheEventLoopAndSaves() {
+        auto* app = static_cast<peekar::CViewerApp*>(qApp);
+        const QString configFolder = m_home.filePath(QStringLiteral("config/TOBELU Soft"));
+        const QString iniFile = configFolder + QStringLiteral("/gui_app_run_test.ini");
+        const QString lastFolder = m_home.filePath(QStringLiteral("Last Folder"));
+        QDir().mkpath(lastFolder);
+        {
+            QSettings seed(iniFile, QSettings::IniFormat);
+            seed.setValue(QStringLiteral("Option/LastAccessPath"), lastFolder);
+            seed.setValue(QStringLiteral("Option/FitToPicture"), 1);
+        }
+        QVERIFY(WriteFile(configFolder + QStringLiteral("/win.ini"), "[mci extensions]\nogg=WaveAudio\nbare\n"));
+        peekar::SetMciTable({});
+
+        bool sawPanel = false, escapeKept = false, tableLoaded = false, settingsLoaded = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* panel = qobject_cast<CPanelDlg*>(QApplication::activeModalWidget());
+            if (!panel || !panel->isVisible()) return;
+            poll.stop();
+            sawPanel = true;
+            tableLoaded = peekar::MciTable() == peekar::MciExtensionTable{"ogg=WaveAudio"};
+            settingsLoaded = app->settings().FitToPicture == 1 &&
+                             app->settings().LastAccessPath == Native(lastFolder);
+            QTest::keyClick(panel, Qt::Key_Escape);
+            escapeKept = panel->isVisible();
+            app->settings().TopMost = 0;  // as the panel menu would
+            panel->done(0);
+        });
+        poll.start();
+        QCOMPARE(app->Run(), 0);
+        QVERIFY(sawPanel);
+        QVERIFY(tableLoaded);
+        QVERIFY(settingsLoaded);
+        QVERIFY(escapeKept);
+        QCOMPARE(app->settings().programFolder, Native(QCoreApplication::applicationDirPath()));
+
+        QSettings saved(iniFile, QSettings::IniFormat);
+        QCOMPARE(saved.value(QStringLiteral("WinPos/TopMost")).toInt(), 0);
+        QCOMPARE(saved.value(QStringLiteral("Option/FitToPicture")).toInt(), 1);
+        QCOMPARE(saved.value(QStringLiteral("Option/LastAccessPath")).toString(), lastFolder);
+        QCOMPARE(saved.value(QStringLiteral("Option/ReduceColor")).toInt(), 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    peekar::CViewerApp app(argc, argv);
+    AppRunTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "app_run_test.moc"
