@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -513,20 +514,22 @@ MciError GstMciDevices::Prepare(Device& device, const MciOpenParams& params, boo
 
     // Preroll: the file is read, decoders are found and the sinks hold their
     // first buffer, so whatever keeps it from playing shows here.
+    // An error in a streaming thread does not always fail the state change,
+    // so the wait also ends as soon as one is reported.
     GstStateChangeReturn ret = gst_element_set_state(device.pipeline, GST_STATE_PAUSED);
-    if (ret != GST_STATE_CHANGE_FAILURE) {
+    const gint64 deadline = g_get_monotonic_time() + gint64(m_options.openTimeoutMs) * 1000;
+    while (ret == GST_STATE_CHANGE_ASYNC && shared.Error() == MciError::None) {
+        const gint64 left = deadline - g_get_monotonic_time();
         ret = gst_element_get_state(device.pipeline, nullptr, nullptr,
-                                    static_cast<GstClockTime>(m_options.openTimeoutMs) * GST_MSECOND);
+                                    static_cast<GstClockTime>(std::clamp<gint64>(left, 0, 20000)) * GST_USECOND);
+        if (left <= 0) break;
     }
-    if (ret == GST_STATE_CHANGE_FAILURE) {
-        const MciError error = shared.Error();
-        return error != MciError::None ? error : MciError::UnsupportedFile;
-    }
+    if (const MciError error = shared.Error(); error != MciError::None) return error;
+    if (ret == GST_STATE_CHANGE_FAILURE) return MciError::UnsupportedFile;
     if (ret == GST_STATE_CHANGE_ASYNC) {
         device.stuck = true;
         return MciError::Timeout;
     }
-    if (const MciError error = shared.Error(); error != MciError::None) return error;
 
     gint audioStreams = 0;
     gint videoStreams = 0;

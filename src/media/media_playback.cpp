@@ -1,0 +1,74 @@
+#include "media/media_playback.h"
+
+#include <QWidget>
+
+#include "app/file_kind.h"
+#include "app/path_helpers.h"
+
+namespace peekar {
+
+CMediaPlayback::CMediaPlayback(MediaPlaybackHost& host, MciDeviceId& mciDevice, int& running)
+    : m_host(host), m_mciDevice(mciDevice), m_running(running) {}
+
+int CMediaPlayback::PlaySelected() {
+    const int i = m_host.ResultSelection();
+    if (m_mciDevice != 0 || i < 0 || i >= m_host.ResultCount()) {
+        m_host.UpdateButtons();
+        return 0;
+    }
+    MciOpenParams params;
+    params.elementName = m_host.ResultPath(i);
+    params.deviceType = LookupMciDeviceType(MciTable(), AsciiUpper(PathExtension(params.elementName)));
+    params.windowStyle =
+        m_host.Kind() == FileKind::Video ? MciWindowStyle::OverlappedVisible : MciWindowStyle::DeviceDefault;
+    params.parentWindow = m_host.PanelWindow();
+
+    MciDevices& devices = TheMciDevices();
+    MciDeviceId id = 0;
+    MciError error = devices.Open(params, id);
+    if (error == MciError::None) {
+        m_mciDevice = id;
+        error = devices.Play(id, m_host.PanelWindow());
+        if (error != MciError::None) {
+            // No notice follows a play that did not start: close the device
+            // now, or it would hold the file and the sound output for good.
+            m_mciDevice = 0;
+            devices.Close(id);
+        }
+    }
+    if (error != MciError::None) {
+        m_host.ShowMediaError(MciGetErrorString(error));
+        // Nothing will continue the run: end it so the buttons come back.
+        if (m_running == 1) m_host.PostShowEnded();
+    }
+    m_host.UpdateButtons();
+    return 0;
+}
+
+int CMediaPlayback::OnMciNotify(MciNotifyCode, MciDeviceId deviceId) {
+    const MciError closeError = TheMciDevices().Close(deviceId);
+    if (deviceId == m_mciDevice) {
+        m_mciDevice = 0;
+        if (m_running == 1) {
+            const int i = m_host.ResultSelection();
+            const int n = m_host.ResultCount();
+            if (i >= 0 && i < n - 1) {
+                m_host.SelectResult(i + 1);
+                m_host.ShowSelection();
+                m_host.PostPlaySelected();
+            } else {
+                m_host.PostShowEnded();
+            }
+        }
+    }
+    if (closeError != MciError::None) m_host.ShowMediaError(MciGetErrorString(closeError));
+    m_host.UpdateButtons();
+    return 0;
+}
+
+void CMediaPlayback::StopPlayback(int skip) {
+    if (m_mciDevice != 0) TheMciDevices().Stop(m_mciDevice);
+    m_running = skip;
+}
+
+}  // namespace peekar
