@@ -7,12 +7,11 @@
 
 namespace peekar {
 
-CMediaPlayback::CMediaPlayback(MediaPlaybackHost& host, MciDeviceId& mciDevice, int& running)
-    : m_host(host), m_mciDevice(mciDevice), m_running(running) {}
+CMediaPlayback::CMediaPlayback(MediaPlaybackHost& host) : m_host(host) {}
 
 int CMediaPlayback::PlaySelected() {
     const int i = m_host.ResultSelection();
-    if (m_mciDevice != 0 || i < 0 || i >= m_host.ResultCount()) {
+    if (m_host.MciDevice() != 0 || i < 0 || i >= m_host.ResultCount()) {
         m_host.UpdateButtons();
         return 0;
     }
@@ -27,19 +26,19 @@ int CMediaPlayback::PlaySelected() {
     MciDeviceId id = 0;
     MciError error = devices.Open(params, id);
     if (error == MciError::None) {
-        m_mciDevice = id;
+        m_host.SetMciDevice(id);
         error = devices.Play(id, m_host.PanelWindow());
         if (error != MciError::None) {
             // No notice follows a play that did not start: close the device
             // now, or it would hold the file and the sound output for good.
-            m_mciDevice = 0;
+            m_host.SetMciDevice(0);
             devices.Close(id);
         }
     }
     if (error != MciError::None) {
         m_host.ShowMediaError(MciGetErrorString(error));
         // Nothing will continue the run: end it so the buttons come back.
-        if (m_running == 1) m_host.PostShowEnded();
+        if (m_host.Running() == 1) m_host.PostShowEnded();
     }
     m_host.UpdateButtons();
     return 0;
@@ -47,9 +46,9 @@ int CMediaPlayback::PlaySelected() {
 
 int CMediaPlayback::OnMciNotify(MciNotifyCode, MciDeviceId deviceId) {
     const MciError closeError = TheMciDevices().Close(deviceId);
-    if (deviceId == m_mciDevice) {
-        m_mciDevice = 0;
-        if (m_running == 1) {
+    if (deviceId == m_host.MciDevice()) {
+        m_host.SetMciDevice(0);
+        if (m_host.Running() == 1) {
             const int i = m_host.ResultSelection();
             const int n = m_host.ResultCount();
             if (i >= 0 && i < n - 1) {
@@ -67,8 +66,8 @@ int CMediaPlayback::OnMciNotify(MciNotifyCode, MciDeviceId deviceId) {
 }
 
 void CMediaPlayback::StopPlayback(int skip) {
-    if (m_mciDevice != 0) TheMciDevices().Stop(m_mciDevice);
-    m_running = skip;
+    if (const MciDeviceId device = m_host.MciDevice(); device != 0) TheMciDevices().Stop(device);
+    m_host.SetRunning(skip);
 }
 
 }  // namespace peekar

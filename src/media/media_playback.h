@@ -1,8 +1,8 @@
 // Playing the panel's media entries one after the other: the handlers behind
 // WM_PLAYSELECTED, the device's completion notice and the stop and skip
-// buttons. The panel owns the state (m_mciDevice, m_running) and this object
-// works on it through references, so the panel's button logic sees the same
-// values; what it needs of the panel's window goes through MediaPlaybackHost.
+// buttons. The panel owns the state (m_mciDevice, m_running), so its button
+// logic sees the same values; this object reads and writes it, and reaches the
+// panel's window, through MediaPlaybackHost.
 #pragma once
 
 #include <string>
@@ -18,6 +18,10 @@ class MediaPlaybackHost {
 public:
     virtual ~MediaPlaybackHost() = default;
     virtual int Kind() const = 0;                          // m_kind
+    virtual MciDeviceId MciDevice() const = 0;             // m_mciDevice
+    virtual void SetMciDevice(MciDeviceId id) = 0;
+    virtual int Running() const = 0;                       // m_running
+    virtual void SetRunning(int running) = 0;
     virtual int ResultSelection() const = 0;               // -1 when nothing is selected
     virtual int ResultCount() const = 0;
     virtual std::string ResultPath(int index) const = 0;   // the entry's full path
@@ -34,7 +38,7 @@ public:
 
 class CMediaPlayback {
 public:
-    CMediaPlayback(MediaPlaybackHost& host, MciDeviceId& mciDevice, int& running);
+    explicit CMediaPlayback(MediaPlaybackHost& host);
 
     // WM_PLAYSELECTED: opens and plays the selected entry unless a file plays.
     int PlaySelected();
@@ -46,8 +50,6 @@ public:
 
 private:
     MediaPlaybackHost& m_host;
-    MciDeviceId& m_mciDevice;
-    int& m_running;
 };
 
 }  // namespace peekar

@@ -108,9 +108,13 @@ public:
     std::vector<std::string> errors;
     int showSelectionCalls = 0;
     int showEndedCount = 0;
-    CMediaPlayback playback{*this, m_mciDevice, m_running};
+    CMediaPlayback playback{*this};
 
     int Kind() const override { return m_kind; }
+    MciDeviceId MciDevice() const override { return m_mciDevice; }
+    void SetMciDevice(MciDeviceId id) override { m_mciDevice = id; }
+    int Running() const override { return m_running; }
+    void SetRunning(int running) override { m_running = running; }
     int ResultSelection() const override { return selection; }
     int ResultCount() const override { return static_cast<int>(entries.size()); }
     std::string ResultPath(int index) const override { return entries.at(static_cast<std::size_t>(index)); }
