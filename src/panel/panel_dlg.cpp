@@ -1,8 +1,689 @@
 #include "panel/panel_dlg.h"
 
-CPanelDlg::CPanelDlg(peekar::AppSettings& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings) {
-    setWindowTitle(QStringLiteral("Peekar"));
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+
+#include "app/file_kind.h"
+#include "app/path_helpers.h"
+#include "panel/about_dlg.h"
+#include "panel/clipboard_drag.h"
+#include "panel/dialog_units.h"
+#include "panel/drive_combo_box.h"
+#include "panel/file_delete.h"
+#include "panel/file_list_box.h"
+#include "panel/folder_list_box.h"
+#include "panel/message_box.h"
+#include "panel/panel_messages.h"
+#include "panel/search_status_dlg.h"
+#include "panel/search_worker.h"
+#include "panel/viewer_link.h"
+#include "platform/drive_types.h"
+
+using namespace peekar;
+
+CViewWnd* g_viewWnd = nullptr;
+std::vector<std::string> g_driveRoots;
+int g_firstFixedDrive = -1;
+std::unique_ptr<ManualResetEvent> g_displayDone;
+
+namespace {
+
+std::atomic<CPanelDlg*> g_panel{nullptr};
+
+QString Decode(std::string_view s) {
+    return QFile::decodeName(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
 }
 
-CPanelDlg::~CPanelDlg() = default;
+QRect ScreenRect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+void Name(QWidget* w, int id) {
+    w->setObjectName(QStringLiteral("ctl%1").arg(id));
+    w->setProperty("controlId", id);
+}
+
+// The mount point holding `path` (longest match by whole components); -1 if none.
+int DriveHolding(const std::string& path) {
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < g_driveRoots.size(); ++i) {
+        const std::string& root = g_driveRoots[i];
+        const bool holds = path == root || root == "/" ||
+                           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+        if (holds && (best < 0 || root.size() > bestLength)) {
+            best = static_cast<int>(i);
+            bestLength = root.size();
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+namespace peekar {
+void PostPanelMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    PostMessageTo(g_panel.load(), msg, wParam, lParam);
+}
+}  // namespace peekar
+
+// The resources live in a static library: register them before use.
+static void InitPanelResources() { Q_INIT_RESOURCE(resources); }
+
+CPanelDlg::CPanelDlg(AppSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings) {
+    InitPanelResources();
+    m_hIcon = QIcon(QPixmap(QString::fromLatin1(kIcon128)));
+    setWindowTitle(QStringLiteral("Peekar"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    g_panel.store(this);
+    BuildControls();
+    OnInitDialog();
+}
+
+CPanelDlg::~CPanelDlg() {
+    OnDestroy();
+    CPanelDlg* self = this;
+    g_panel.compare_exchange_strong(self, nullptr);
+}
+
+QWidget* CPanelDlg::control(int id) const {
+    return findChild<QWidget*>(QStringLiteral("ctl%1").arg(id), Qt::FindDirectChildrenOnly);
+}
+
+void CPanelDlg::BuildControls() {
+    setFont(DialogFont(font()));
+    const DialogUnits du(font());
+    setFixedSize(du.X(157), du.Y(200));
+
+    m_searchButton = new QPushButton(QStringLiteral("検索開始"), this);
+    Name(m_searchButton, PanelId::Search);
+    m_searchButton->setGeometry(du.Rect(7, 66, 69, 12));
+    m_searchButton->setAutoDefault(false);
+    connect(m_searchButton, &QPushButton::clicked, this, [this] { OnCommand(PanelId::Search); });
+
+    m_fileCount = new QLabel(this);
+    Name(m_fileCount, PanelId::FileCount);
+    m_fileCount->setGeometry(du.Rect(89, 67, 61, 9));
+
+    auto* kindLabel = new QLabel(QStringLiteral("ファイルの種類"), this);
+    kindLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    kindLabel->setGeometry(du.Rect(91, 7, 59, 9));
+
+    m_kindList = new QListWidget(this);
+    Name(m_kindList, PanelId::KindList);
+    m_kindList->setGeometry(du.Rect(91, 20, 59, 46));
+    m_kindList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_kindList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_kindList->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto button = [&](const QString& text, int id, QRect r) {
+        auto* b = new QPushButton(text, this);
+        Name(b, id);
+        b->setGeometry(r);
+        b->setEnabled(false);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+        return b;
+    };
+    m_nextButton = button(QStringLiteral("次へ"), PanelId::Next, du.Rect(5, 150, 45, 11));
+    m_prevButton = button(QStringLiteral("前へ"), PanelId::Previous, du.Rect(55, 150, 45, 11));
+    m_skipButton = button(QStringLiteral("スキップ"), PanelId::Skip, du.Rect(105, 150, 45, 11));
+
+    auto label = [&](const QString& text, QRect r) {
+        auto* l = new QLabel(text, this);
+        l->setGeometry(r);
+        return l;
+    };
+    label(QStringLiteral("再生速度"), du.Rect(5, 165, 56, 9));
+    m_speed = new QSlider(Qt::Horizontal, this);
+    Name(m_speed, PanelId::Speed);
+    m_speed->setGeometry(du.Rect(5, 174, 143, 10));
+    m_speed->setTickPosition(QSlider::NoTicks);
+    label(QStringLiteral("遅い"), du.Rect(5, 188, 24, 9));
+    label(QStringLiteral("速い"), du.Rect(127, 189, 21, 8));
+
+    // The three owner-drawn lists take the places of the hidden placeholders
+    // 1001, 1000 and 1020.
+    m_driveBox = new CDriveComboBox(this);
+    m_folderList = new CFolderListBox(this);
+    m_resultList = new CFileListBox(this);
+}
+
+void CPanelDlg::OnInitDialog() {
+    const DialogUnits du(font());
+    // 2-3: the about item lives in the context menu; the window icon.
+    setWindowIcon(m_hIcon);
+    // 4
+    if (m_settings.TopMost == 1) OnSetTopMost(1);
+    // 5
+    m_imageList.Create(QString::fromLatin1(kBitmap131), 16, QColor(255, 0, 255));
+    m_imageList.SetBkColor(palette().color(QPalette::Base));
+    // 6
+    m_driveBox->Create(du.Rect(7, 7, 77, 68), PanelId::DriveBox, WM_DRIVECHANGED);
+    Name(m_driveBox, PanelId::DriveBox);
+    m_driveBox->SetImageList(&m_imageList, 4);
+    FillDriveBox();
+    // 7
+    m_folderList->Create(du.Rect(7, 22, 77, 43), PanelId::FolderList,
+                         m_imageList.GetImageCount() > 0 ? m_imageList.height() : 16);
+    m_folderList->setObjectName(QStringLiteral("folderList"));
+    m_folderList->SetImageList(&m_imageList, 2);
+    if (!m_settings.LastAccessPath.empty())
+        m_folderList->ShowFolder(m_settings.LastAccessPath, false);
+    else if (g_firstFixedDrive >= 0)
+        m_folderList->ShowFolder(g_driveRoots[static_cast<std::size_t>(g_firstFixedDrive)], false);
+    // 8
+    m_resultList->Create(du.Rect(7, 82, 143, 61), PanelId::ResultList, true);
+    Name(m_resultList, PanelId::ResultList);
+    connect(m_resultList, &CFileListBox::selChange, this,
+            [this] { OnCommand(PanelId::ResultList, static_cast<int>(LBN_SELCHANGE)); });
+    connect(m_resultList, &CFileListBox::dblClk, this,
+            [this] { OnCommand(PanelId::ResultList, static_cast<int>(LBN_DBLCLK)); });
+    // 9
+    m_kindList->clear();
+    for (int k = 0; k < FileKind::Count; ++k) {
+        const std::string_view label = KindLabel(k);
+        m_kindList->addItem(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+    }
+    m_kindList->setCurrentRow(0);
+    // 10
+    PlacePanel();
+    // 11
+    CreateViewer();
+    // 12
+    m_speed->setRange(0, m_delayMax);
+    m_speed->setValue(m_delayMax - m_delay);
+    m_speed->setPageStep(m_delayMax / 10);
+    connect(m_speed, &QSlider::valueChanged, this, &CPanelDlg::OnSpeedMoved);
+    if (g_viewWnd) g_viewWnd->SetSpeed(static_cast<unsigned>(m_delay));
+    // 13
+    m_resultList->setToolTip(QStringLiteral("ダブルクリックでファイル名をクリップボードにコピー"));
+    // 14
+    g_displayDone = std::make_unique<ManualResetEvent>(true);
+    // 15
+    OnSetFullPath(static_cast<std::uintptr_t>(m_settings.MainListFullPath));
+}
+
+void CPanelDlg::FillDriveBox() {
+    g_driveRoots.clear();
+    g_firstFixedDrive = -1;
+    for (const DriveEntry& d : ListDrives()) {
+        if (d.type < kDriveRemovable || d.type > kDriveRamDisk) continue;
+        g_driveRoots.push_back(d.root);
+        const int index = m_driveBox->AddDrive(d.root, static_cast<unsigned>(d.type));
+        if (d.type == kDriveFixed && g_firstFixedDrive < 0) g_firstFixedDrive = index;
+    }
+    int wanted = -1;
+    if (!m_settings.LastAccessPath.empty()) wanted = DriveHolding(m_settings.LastAccessPath);
+    if (wanted < 0) wanted = g_firstFixedDrive;
+    m_driveBox->SetCurSel(wanted);
+}
+
+void CPanelDlg::PlacePanel() {
+    const QRect screen = ScreenRect();
+    int x = m_settings.CLeft;
+    if (x < 0 || x > screen.width()) x = screen.width() / 2;
+    int y = m_settings.CTop;
+    if (y < 0 || y > screen.height()) y = 0;
+    move(x, y);
+    show();
+}
+
+void CPanelDlg::CreateViewer() {
+    const QRect screen = ScreenRect();
+    int left = m_settings.VLeft, top = m_settings.VTop;
+    int right = m_settings.VRight, bottom = m_settings.VBottom;
+    if (right - left <= 0 || bottom - top <= 0) left = top = right = bottom = 0;
+    if (top < 0 || top > screen.height()) top = 0;
+    if (left < 0 || left > screen.width()) left = 0;
+    if (right - left <= 0 || right - left > screen.width()) right = left + screen.width() / 2;
+    if (bottom - top <= 0 || bottom - top > screen.height()) bottom = top + screen.height() / 2;
+    m_settings.VLeft = left;
+    m_settings.VTop = top;
+    m_settings.VRight = right;
+    m_settings.VBottom = bottom;
+
+    g_viewWnd = new CViewWnd(m_settings, nullptr);
+    g_viewWnd->Create(QRect(left, top, right - left, bottom - top));
+    m_resultAccess = std::make_unique<ResultListAccess>(*m_resultList);
+    g_viewWnd->Attach(m_resultAccess.get(), &m_iconIndexes, this);
+    g_viewWnd->SetPanelPoster([this](unsigned msg, std::intptr_t w, std::intptr_t l) {
+        PostMessageTo(this, msg, static_cast<std::uintptr_t>(w), l);
+    });
+    g_viewWnd->HideScrollBars();
+    UpdateButtons();
+}
+
+void CPanelDlg::done(int result) {
+    OnDestroy();
+    QDialog::done(result);
+}
+
+void CPanelDlg::OnDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    StopSearch();
+    if (g_viewWnd != nullptr) {
+        g_viewWnd->AllowClose();
+        delete g_viewWnd;
+        g_viewWnd = nullptr;
+    }
+    if (!isMinimized()) {
+        m_settings.CLeft = pos().x();
+        m_settings.CTop = pos().y();
+    }
+    g_displayDone.reset();
+}
+
+// ---------------------------------------------------------------- messages
+
+void CPanelDlg::customEvent(QEvent* event) {
+    if (event->type() == PanelMessage::EventType()) {
+        const auto* m = static_cast<PanelMessage*>(event);
+        OnMessage(m->msg(), m->wParam(), m->lParam());
+        return;
+    }
+    if (event->type() == SearchBatchEvent::EventType()) {
+        OnSearchBatch(*static_cast<SearchBatchEvent*>(event));
+        return;
+    }
+    QDialog::customEvent(event);
+}
+
+void CPanelDlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    switch (msg) {
+    case WM_DRIVECHANGED: OnDriveChanged(); break;
+    case WM_SEARCHDONE: OnSearchDone(); break;
+    case WM_PAGEDRAWN: UpdateButtons(); break;
+    case WM_SHOWENDED:
+        m_running.store(0);
+        UpdateButtons();
+        break;
+    case WM_SETTOPMOST: OnSetTopMost(wParam); break;
+    case WM_SETFULLPATH: OnSetFullPath(wParam); break;
+    case WM_MOVESELECTION: OnMoveSelection(wParam); break;
+    case WM_COMMAND: OnCommand(static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF)); break;
+    case WM_SYSCOMMAND: OnSysCommand(static_cast<unsigned>(wParam)); break;
+    case WM_RBUTTONUP:
+        OnRButtonUp(static_cast<unsigned>(wParam), QPoint(PointParamX(lParam), PointParamY(lParam)));
+        break;
+    default: break;
+    }
+    emit messageHandled(msg, wParam, lParam);
+}
+
+void CPanelDlg::OnDriveChanged() {
+    const int sel = m_driveBox->GetCurSel();
+    if (sel < 0 || static_cast<std::size_t>(sel) >= g_driveRoots.size()) return;
+    m_folderList->ShowFolder(g_driveRoots[static_cast<std::size_t>(sel)], false);
+}
+
+void CPanelDlg::OnSetTopMost(std::uintptr_t on) {
+    const bool top = on == 1;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == top) return;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, top);
+    if (visible) show();
+}
+
+void CPanelDlg::OnSetFullPath(std::uintptr_t on) {
+    m_fullPath = on != 0 ? 1 : 0;
+    m_resultList->SetFullPath(m_fullPath != 0);
+}
+
+void CPanelDlg::OnCommand(int id, int code) {
+    switch (id) {
+    case PanelId::Search: OnSearch(); break;
+    case PanelId::Next: OnNext(); break;
+    case PanelId::Previous: OnPrevious(); break;
+    case PanelId::ResultList:
+        if (code == static_cast<int>(LBN_SELCHANGE)) ShowSelection();
+        if (code == static_cast<int>(LBN_DBLCLK)) OnResultDblClk();
+        break;
+    case ID_TOPMOST:
+        m_settings.TopMost = m_settings.TopMost == 0 ? 1 : 0;
+        PostMessageTo(this, WM_SETTOPMOST, static_cast<std::uintptr_t>(m_settings.TopMost), 0);
+        break;
+    case ID_FULLPATH:
+        m_settings.MainListFullPath = m_settings.MainListFullPath == 0 ? 1 : 0;
+        PostMessageTo(this, WM_SETFULLPATH, static_cast<std::uintptr_t>(m_settings.MainListFullPath), 0);
+        break;
+    case ID_DELETEFILE: OnDeleteFile(); break;
+    default: break;
+    }
+}
+
+void CPanelDlg::OnSysCommand(unsigned id) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        RunModal(about);
+        return;
+    }
+    if ((id & 0xFFF0) == SC_MINIMIZE) showMinimized();
+    if ((id & 0xFFF0) == SC_RESTORE) showNormal();
+}
+
+void CPanelDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && g_viewWnd != nullptr) {
+        const auto* e = static_cast<QWindowStateChangeEvent*>(event);
+        if (isMinimized() && !(e->oldState() & Qt::WindowMinimized))
+            g_viewWnd->showMinimized();
+        else if (!isMinimized() && (e->oldState() & Qt::WindowMinimized))
+            g_viewWnd->showNormal();
+    }
+    QDialog::changeEvent(event);
+}
+
+void CPanelDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    m_folderList->DrawSunkenFrame(painter);
+    m_resultList->DrawSunkenFrame(painter);
+}
+
+void CPanelDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        unsigned flags = 0;
+        if (event->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+        if (event->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+        OnRButtonUp(flags, event->position().toPoint());
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CPanelDlg::OnSpeedMoved(int position) {
+    m_delay = m_delayMax - position;
+    if (g_viewWnd) g_viewWnd->SetSpeed(static_cast<unsigned>(m_delay));
+}
+
+// ---------------------------------------------------------------- search
+
+void CPanelDlg::OnSearch() {
+    // One search at a time: the button is disabled while one runs.
+    if (m_searchThread.joinable()) return;
+    m_abortSearch.store(0);
+    m_pStatusDlg = new CSearchStatusDlg(&m_abortSearch, this);
+    m_pStatusDlg->show();
+    m_resultList->ResetContent();
+    m_iconIndexes.clear();
+    m_kind = m_kindList->currentRow();
+
+    SearchRequest request;
+    request.panel = this;
+    int sel = m_folderList->GetCurSel();
+    if (sel < 0 && m_folderList->GetCount() > 0) sel = 0;  // no selection: the shown folder itself
+    request.folder = m_folderList->GetText(sel);
+    if (!request.folder.empty()) m_settings.LastAccessPath = request.folder;
+    m_listingMode = GetKindPatterns(m_kind, MciTable(), request.patterns) ? 1 : 0;
+    request.listingMode = m_listingMode;
+    request.iconCounter = m_iconCounter;
+    request.abortFlag = &m_abortSearch;
+    request.doneMessage = WM_SEARCHDONE;
+    request.showFolder = 1;
+    request.showFile = 1;
+    if (request.folder.empty()) {
+        // Nothing to search (no drive at all): finish at once.
+        PostMessageTo(this, WM_SEARCHDONE, 0, 0);
+        m_searchButton->setEnabled(false);
+        return;
+    }
+    m_resultList->SetRedraw(false);
+    m_searchButton->setEnabled(false);
+    m_searchThread = std::thread(SearchWorker, std::move(request));
+}
+
+void CPanelDlg::OnSearchBatch(SearchBatchEvent& batch) {
+    std::size_t offset = 0;
+    for (const int count : batch.counts) {
+        const char* path = batch.text.data() + offset;
+        const std::size_t length = std::strlen(path);
+        for (int i = 0; i < count; ++i) {
+            m_resultList->AddString(std::string_view(path, length));
+            if (m_listingMode == 1) m_iconIndexes.push_back(static_cast<unsigned>(i));
+        }
+        offset += length + 1;
+    }
+    if (m_pStatusDlg != nullptr) {
+        if (batch.hasFolder) m_pStatusDlg->SetFolderText(Decode(batch.folderText));
+        if (batch.hasFile) m_pStatusDlg->SetFileText(Decode(batch.fileText));
+    }
+}
+
+void CPanelDlg::StopSearch() {
+    if (!m_searchThread.joinable()) return;
+    m_abortSearch.store(1);
+    m_searchThread.join();
+}
+
+void CPanelDlg::OnSearchDone() {
+    if (m_searchThread.joinable()) m_searchThread.join();
+    m_resultList->SetRedraw(true);
+    m_searchButton->setEnabled(true);
+    if (m_pStatusDlg != nullptr) {
+        m_pStatusDlg->AllowClose();
+        m_pStatusDlg->close();
+        delete m_pStatusDlg;
+        m_pStatusDlg = nullptr;
+    }
+    ShowFileCount();
+    if (g_viewWnd == nullptr) return;
+    g_viewWnd->SetKind(m_kind);
+    if (m_resultList->GetCount() > 0) m_resultList->SetCurSel(0);
+    g_viewWnd->HideScrollBars();
+    const KindGroup group = KindGroupOf(m_kind);
+    if (group == KindGroup::IconGrid) {
+        g_viewWnd->ShowFrom(0);
+        m_nextButton->setText(QStringLiteral("次ページ"));
+        m_prevButton->setText(QStringLiteral("前ページ"));
+        return;
+    }
+    const int fit = m_settings.FitToPicture;
+    if (m_resultList->GetCount() > 0) {
+        switch (m_kind) {
+        case FileKind::Bitmap: g_viewWnd->ShowBitmap(0, fit, nullptr); break;
+        case FileKind::Gif: g_viewWnd->ShowGif(0, nullptr, fit); break;
+        case FileKind::Jpeg: g_viewWnd->ShowJpeg(0, fit, nullptr); break;
+        default: g_viewWnd->ShowFrom(0); break;
+        }
+    } else if (group == KindGroup::Media) {
+        g_viewWnd->ShowFrom(0);
+    }
+    m_nextButton->setText(QStringLiteral("連続再生"));
+    m_prevButton->setText(QStringLiteral("停止"));
+    UpdateButtons();
+}
+
+// ---------------------------------------------------------------- stepping
+
+void CPanelDlg::ShowSelection() {
+    const int i = m_resultList->GetCurSel();
+    std::atomic<int>* done = m_running.load() == 1 ? &m_viewerDone : nullptr;
+    if (g_viewWnd != nullptr && i >= 0) {
+        const KindGroup group = KindGroupOf(m_kind);
+        if (group == KindGroup::IconGrid || group == KindGroup::Media) {
+            int first = 0, last = 0;
+            if (g_viewWnd->GetVisibleRange(first, last)) {
+                if (first <= i && i <= last) {
+                    g_viewWnd->DrawSelection();
+                } else {
+                    int newFirst = i;
+                    if (i < first) {
+                        int rows = 0, columns = 0;
+                        g_viewWnd->GetGridSize(rows, columns);
+                        const int back = first - rows * columns;
+                        if (back < i) newFirst = back < 0 ? 0 : back;
+                    }
+                    g_viewWnd->ShowFrom(newFirst);
+                }
+            }
+        } else {
+            const int fit = m_settings.FitToPicture;
+            std::atomic<int>* scrollDone = m_settings.AutoScroll == 1 ? done : nullptr;
+            if (m_kind == FileKind::Bitmap) g_viewWnd->ShowBitmap(i, fit, scrollDone);
+            if (m_kind == FileKind::Jpeg) g_viewWnd->ShowJpeg(i, fit, scrollDone);
+            if (m_kind == FileKind::Gif) g_viewWnd->ShowGif(i, done, fit);
+        }
+    }
+    if (g_displayDone) g_displayDone->Set();
+}
+
+void CPanelDlg::UpdateButtons() {
+    const int n = m_resultList->GetCount();
+    if (n == 0) {
+        m_prevButton->setEnabled(false);
+        m_nextButton->setEnabled(false);
+        m_skipButton->setEnabled(false);
+        return;
+    }
+    const KindGroup group = KindGroupOf(m_kind);
+    if (group == KindGroup::IconGrid) {
+        int first = 0, last = 0;
+        const bool range = g_viewWnd != nullptr && g_viewWnd->GetVisibleRange(first, last);
+        m_prevButton->setEnabled(range && first > 0);
+        m_nextButton->setEnabled(range && last < n - 1);
+        m_skipButton->setEnabled(false);
+    } else if (group == KindGroup::Picture) {
+        m_prevButton->setEnabled(m_running.load() == 1);
+        m_nextButton->setEnabled(m_running.load() != 1);
+        m_skipButton->setEnabled(false);
+    } else if (m_mciDevice != 0) {
+        m_prevButton->setEnabled(true);
+        m_nextButton->setEnabled(false);
+        m_skipButton->setEnabled(m_running.load() == 1);
+    } else {
+        m_prevButton->setEnabled(false);
+        m_nextButton->setEnabled(m_running.load() == 0);
+        m_skipButton->setEnabled(false);
+    }
+}
+
+void CPanelDlg::ShowFileCount() {
+    m_fileCount->setText(QStringLiteral("ファイル数 %1").arg(m_resultList->GetCount()));
+}
+
+void CPanelDlg::OnMoveSelection(std::uintptr_t step) {
+    const int i = m_resultList->GetCurSel();
+    const int n = m_resultList->GetCount();
+    if (n <= 0 || i < 0) return;
+    const int j = i + static_cast<std::int16_t>(step & 0xFFFF);
+    if (j < 0 || j >= n) return;
+    m_resultList->SetCurSel(j);
+    ShowSelection();
+}
+
+void CPanelDlg::OnNext() {
+    m_stopShow.store(0);
+    if (g_viewWnd == nullptr) return;
+    if (KindGroupOf(m_kind) == KindGroup::IconGrid) {
+        int first = 0, last = 0;
+        if (!g_viewWnd->GetVisibleRange(first, last)) return;
+        int rows = 0, columns = 0;
+        g_viewWnd->GetGridSize(rows, columns);
+        const int next = first + rows * columns;
+        if (next < m_resultList->GetCount()) {
+            m_resultList->SetCurSel(next);
+            g_viewWnd->ShowFrom(next);
+        }
+    }
+}
+
+void CPanelDlg::OnPrevious() {
+    if (g_viewWnd == nullptr) return;
+    if (KindGroupOf(m_kind) == KindGroup::IconGrid) {
+        int first = 0, last = 0;
+        if (!g_viewWnd->GetVisibleRange(first, last) || first <= 0) return;
+        int rows = 0, columns = 0;
+        g_viewWnd->GetGridSize(rows, columns);
+        const int back = std::max(0, first - rows * columns);
+        m_resultList->SetCurSel(back);
+        g_viewWnd->ShowFrom(back);
+    } else if (KindGroupOf(m_kind) == KindGroup::Picture) {
+        m_stopShow.store(1);
+    }
+}
+
+void CPanelDlg::OnResultDblClk() {
+    if (ShowMessageBox(this, QStringLiteral("ファイル名をクリップボードにコピーしますか？"), QStringLiteral("Peekar"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes)
+        return;
+    const int sel = m_resultList->GetCurSel();
+    if (sel >= 0) CopyTextToClipboard(m_resultList->GetText(sel));
+}
+
+// ---------------------------------------------------------------- menu and deletion
+
+std::unique_ptr<QMenu> CPanelDlg::MakeContextMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setTitle(QStringLiteral("これはダミー"));
+    QAction* top = menu->addAction(QStringLiteral("常に手前"));
+    top->setData(ID_TOPMOST);
+    top->setCheckable(true);
+    top->setChecked(m_settings.TopMost == 1);
+    QAction* full = menu->addAction(QStringLiteral("ﾌｧｲﾙ名をﾌﾙﾊﾟｽ"));
+    full->setData(ID_FULLPATH);
+    full->setCheckable(true);
+    full->setChecked(m_settings.MainListFullPath == 1);
+    QAction* del = menu->addAction(QStringLiteral("選択したﾌｧｲﾙを削除"));
+    del->setData(ID_DELETEFILE);
+    const int sel = m_resultList->GetCurSel();
+    bool deletable = false;
+    if (sel >= 0) {
+        const std::string ext = AsciiUpper(PathExtension(m_resultList->GetText(sel)));
+        deletable = ext != "EXE" && ext != "DLL";
+    }
+    del->setEnabled(deletable);
+    menu->addSeparator();
+    QAction* about = menu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Peekar) (&A)..."));
+    about->setData(-static_cast<int>(IDM_ABOUTBOX));
+    return menu;
+}
+
+void CPanelDlg::OnRButtonUp(unsigned, const QPoint& point) {
+    std::unique_ptr<QMenu> menu = MakeContextMenu();
+    QAction* chosen = RunMenu(*menu, mapToGlobal(point));
+    if (chosen == nullptr) return;
+    const int id = chosen->data().toInt();
+    menu.reset();
+    if (id == -static_cast<int>(IDM_ABOUTBOX))
+        OnSysCommand(IDM_ABOUTBOX);
+    else
+        OnCommand(id);
+}
+
+void CPanelDlg::OnDeleteFile() {
+    const int i = m_resultList->GetCurSel();
+    if (i < 0) return;
+    const std::string path = m_resultList->GetText(i);
+    const std::string ext = AsciiUpper(PathExtension(path));
+    if (ext == "EXE" || ext == "DLL") {
+        ShowMessageBox(this, QStringLiteral("指定されたファイルの削除は危険です。"), QStringLiteral("エラー"),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    if (DeleteFiles(this, {path}, m_settings.UseDustBox) != 1) return;
+    m_resultList->DeleteString(i);
+    if (m_listingMode == 1 && static_cast<std::size_t>(i) < m_iconIndexes.size())
+        m_iconIndexes.erase(m_iconIndexes.begin() + i);
+    const int n = m_resultList->GetCount();
+    if (i < n) {
+        m_resultList->SetCurSel(i);
+        ShowSelection();
+    } else if (n > 0) {
+        m_resultList->SetCurSel(0);
+        ShowSelection();
+    } else {
+        m_resultList->SetCurSel(-1);
+    }
+    ShowFileCount();
+}

@@ -1,9 +1,45 @@
-// CPanelDlg: the browser panel, the program's main window.
+// CPanelDlg: the browser panel, the program's main window (dialog 102). It
+// holds the drive box, folder list, kind list, search button, result list,
+// stepping buttons and play-speed track bar; it creates and places the
+// viewer, runs the folder search on a worker thread, and answers the
+// messages its controls, workers and the viewer post to it.
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app_settings.h"
+#include "panel/image_list.h"
+#include "panel/manual_reset_event.h"
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSlider;
+class CDriveComboBox;
+class CFolderListBox;
+class CFileListBox;
+class CSearchStatusDlg;
+
+namespace peekar {
+class ResultListAccess;
+class SearchBatchEvent;
+}
+
+// Drive roots parallel to the drive box's entries, and the first fixed one.
+extern std::vector<std::string> g_driveRoots;
+extern int g_firstFixedDrive;
+// Set when a shown selection is on screen; the slideshow waits on it.
+extern std::unique_ptr<peekar::ManualResetEvent> g_displayDone;
 
 class CPanelDlg : public QDialog {
     Q_OBJECT
@@ -11,6 +47,105 @@ public:
     explicit CPanelDlg(peekar::AppSettings& settings, QWidget* parent = nullptr);
     ~CPanelDlg() override;
 
+    // --- message handlers, by the messages' names ---
+    void OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
+    void OnDriveChanged();
+    void OnSearch();
+    void OnSearchDone();
+    void OnSetTopMost(std::uintptr_t on);
+    void OnSetFullPath(std::uintptr_t on);
+    void OnMoveSelection(std::uintptr_t step);
+    void OnCommand(int id, int code = 0);
+    void OnSysCommand(unsigned id);
+    void OnRButtonUp(unsigned flags, const QPoint& point);
+    void OnDeleteFile();
+
+    // --- operations other parts of the program call ---
+    void ShowSelection();
+    void UpdateButtons();
+    void ShowFileCount();
+    // The context menu (menu 141) with its marks and enabling set.
+    std::unique_ptr<QMenu> MakeContextMenu();
+
+    // --- state the viewer, the workers and the tests read ---
+    CFileListBox* resultList() const { return m_resultList; }
+    CFolderListBox* folderList() const { return m_folderList; }
+    CDriveComboBox* driveBox() const { return m_driveBox; }
+    QListWidget* kindList() const { return m_kindList; }
+    QWidget* control(int id) const;
+    const std::vector<unsigned int>& iconIndexes() const { return m_iconIndexes; }
+    CSearchStatusDlg* statusDlg() const { return m_pStatusDlg; }
+    bool searching() const { return m_searchThread.joinable(); }
+    int kind() const { return m_kind; }
+    int delay() const { return m_delay; }
+    peekar::AppSettings& settings() { return m_settings; }
+    std::atomic<int>& viewerDone() { return m_viewerDone; }
+    std::atomic<int>& stopShow() { return m_stopShow; }
+    std::atomic<int>& running() { return m_running; }
+    int mciDevice() const { return m_mciDevice; }
+    const peekar::CImageList& imageList() const { return m_imageList; }
+
+    // The search's icon counter (ExtractIconCount when empty).
+    void SetIconCounter(std::function<int(const std::string&)> counter) { m_iconCounter = std::move(counter); }
+    // Stops a running search and waits for its worker.
+    void StopSearch();
+
+signals:
+    // A message arrived and was handled (tests and other windows watch it).
+    void messageHandled(unsigned msg, quintptr wParam, qintptr lParam);
+
+protected:
+    void customEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void done(int result) override;
+
 private:
+    void BuildControls();
+    void OnInitDialog();
+    void FillDriveBox();
+    void PlacePanel();
+    void CreateViewer();
+    void OnDestroy();
+    void OnSearchBatch(peekar::SearchBatchEvent& batch);
+    void OnResultDblClk();
+    void OnNext();
+    void OnPrevious();
+    void OnSpeedMoved(int position);
+
     peekar::AppSettings& m_settings;
+
+    // members in the dialog's order
+    CDriveComboBox* m_driveBox = nullptr;
+    CFolderListBox* m_folderList = nullptr;
+    peekar::CImageList m_imageList;
+    CFileListBox* m_resultList = nullptr;
+    CSearchStatusDlg* m_pStatusDlg = nullptr;
+    std::atomic<int> m_abortSearch{0};
+    std::vector<unsigned int> m_iconIndexes;
+    int m_kind = 0;
+    int m_delay = 200;
+    std::atomic<int> m_stopShow{0};
+    int m_delayMax = 1000;
+    std::atomic<int> m_running{0};
+    std::atomic<int> m_viewerDone{0};
+    int m_fullPath = 0;
+    int m_mciDevice = 0;
+    QIcon m_hIcon;
+
+    // the dialog's other controls
+    QPushButton* m_searchButton = nullptr;
+    QLabel* m_fileCount = nullptr;
+    QListWidget* m_kindList = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    QPushButton* m_prevButton = nullptr;
+    QPushButton* m_skipButton = nullptr;
+    QSlider* m_speed = nullptr;
+
+    std::unique_ptr<peekar::ResultListAccess> m_resultAccess;
+    std::thread m_searchThread;
+    int m_listingMode = 0;
+    std::function<int(const std::string&)> m_iconCounter;
+    bool m_destroyed = false;
 };

@@ -1,0 +1,19 @@
+// DeleteFiles: deletes files after asking the user, into the desktop's
+// trash or for good.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace peekar {
+
+// Asks "move to the trash?" (or "delete?") for the paths, then moves each to
+// the freedesktop trash when useRecycleBin is 1, else removes it. Returns 1
+// when every path is gone (or the list is empty), 0 when the user declined,
+// a file could not be deleted (the user is told) or the first path is still
+// on disk.
+int DeleteFiles(QWidget* owner, const std::vector<std::string>& paths, int useRecycleBin);
+
+}  // namespace peekar

@@ -1,0 +1,54 @@
+// CFolderListBox: the current folder and its subfolders. The first entry is
+// the folder itself, drawn as "上の階層へ戻る" with the up arrow (or as the
+// drive at a root); double-clicking an entry opens it, the first one opens
+// the parent and selects the folder the user came from.
+#pragma once
+
+#include <QListWidget>
+
+#include <string>
+
+namespace peekar {
+class CImageList;
+}
+
+class CFolderListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit CFolderListBox(QWidget* parent);
+
+    void Create(const QRect& rect, int id, int itemHeight);
+    void SetImageList(const peekar::CImageList* imageList, int margin);
+
+    // Refills the list with `path` (its parent when goUp) and the folders in
+    // it; true when the folder could be read at all.
+    bool ShowFolder(const std::string& path, bool goUp);
+
+    int GetCount() const { return count(); }
+    int GetCurSel() const;
+    std::string GetText(int index) const;
+    // The image the entry is drawn with (0 folder, 1 go-up, 2..6 drive types).
+    int ImageOf(int index) const;
+    // The text the entry is drawn with.
+    QString LabelOf(int index) const;
+    void DrawSunkenFrame(QPainter& parentPainter) const;
+
+    // Paints one entry (the delegate's work).
+    void DrawItem(QPainter& painter, const QRect& rect, int index, bool selected) const;
+    int itemHeight() const { return m_itemHeight; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnDoubleClick(QListWidgetItem* item);
+    void AddEntry(const std::string& path);
+
+    const peekar::CImageList* m_pImageList = nullptr;
+    int m_imageHeight = 0;
+    int m_imageWidth = 0;
+    int m_margin = 0;
+    int m_textHeight = 0;
+    int m_itemHeight = 0;
+    int m_firstImage = 0;  // image of the first entry, worked out when the list is filled
+};
