@@ -123,25 +123,28 @@ void CFileListBox::DrawSunkenFrame(QPainter& parentPainter) const { DrawSunkenFr
 
 void CFileListBox::DrawItem(QPainter& painter, const QRect& rect, int index, bool selected) const {
     if (m_store.empty() || index < 0 || static_cast<std::size_t>(index) >= m_store.size()) return;
-    std::string_view text = m_store.at(static_cast<std::size_t>(index));
-    if (!m_fullPath) {
-        const std::size_t slash = text.rfind('/');
-        if (slash != std::string_view::npos) text.remove_prefix(slash + 1);
-    }
     const QFontMetrics fm(font());
     painter.save();
     painter.fillRect(rect, selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
     painter.setPen(selected ? palette().color(QPalette::HighlightedText) : QColor(Qt::black));
     painter.setFont(font());
     const int y = CentreY(rect.top(), rect.height(), m_textHeight);
-    painter.drawText(rect.left(), y + fm.ascent(),
-                     QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
+    painter.drawText(rect.left(), y + fm.ascent(), DisplayText(index));
     painter.restore();
 }
 
 std::string_view CFileListBox::TextView(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= m_store.size()) return {};
     return m_store.at(static_cast<std::size_t>(index));
+}
+
+QString CFileListBox::DisplayText(int index) const {
+    std::string_view text = TextView(index);
+    if (!m_fullPath) {
+        const std::size_t slash = text.rfind('/');
+        if (slash != std::string_view::npos) text.remove_prefix(slash + 1);
+    }
+    return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 std::string CFileListBox::GetText(int index) const { return std::string(TextView(index)); }

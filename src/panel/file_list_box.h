@@ -61,6 +61,8 @@ public:
     void SetCurSel(int index);                  // no notification, like LB_SETCURSEL
     std::string GetText(int index) const;       // UI thread; empty outside the list
     std::string_view TextView(int index) const;  // UI thread
+    // What entry `index` is drawn as: the file name, or the whole path.
+    QString DisplayText(int index) const;
     void ResetContent();
     void AddString(std::string_view path);      // UI thread
     void DeleteString(int index);               // UI thread

@@ -1,0 +1,91 @@
+// Shared by the panel's widget tests: a temporary home (so nothing touches
+// the real one), small file trees, and answers for the panel's message
+// boxes, modal dialogs and menus.
+#pragma once
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/file_kind.h"
+#include "panel/message_box.h"
+#include "panel/panel_dlg.h"
+#include "panel/panel_messages.h"
+
+namespace panel_test {
+
+namespace fs = std::filesystem;
+
+// Points HOME and the XDG folders into a fresh temporary folder.
+class TempHome {
+public:
+    TempHome() {
+        const std::string root = m_dir.path().toStdString();
+        for (const char* sub : {"/home", "/home/.config", "/home/.local/share", "/home/.cache", "/runtime"})
+            fs::create_directories(root + sub);
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root + "/home/.cache").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+        fs::permissions(root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    std::string path() const { return m_dir.path().toStdString(); }
+    std::string trashFiles() const { return path() + "/home/.local/share/Trash/files"; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A folder under the temporary home with the given files (empty files;
+// folders are made as needed).
+inline std::string MakeTree(const std::string& root, const std::vector<std::string>& files) {
+    fs::create_directories(root);
+    for (const std::string& f : files) {
+        const fs::path p = fs::path(root) / f;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+    }
+    return root;
+}
+
+// Records every message box and answers it with `answer`.
+struct MessageBoxes {
+    struct Box {
+        QString text;
+        QString caption;
+        QMessageBox::StandardButtons buttons;
+    };
+    std::vector<Box> shown;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+
+    MessageBoxes() {
+        peekar::SetMessageBoxFunction([this](QWidget*, const QString& text, const QString& caption,
+                                             QMessageBox::StandardButtons buttons, QMessageBox::Icon) {
+            shown.push_back({text, caption, buttons});
+            if (buttons & answer) return answer;
+            return buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
+        });
+    }
+    ~MessageBoxes() { peekar::SetMessageBoxFunction({}); }
+};
+
+// Makes a settings record for a quick start: no stored positions, the last
+// folder a temporary one.
+inline peekar::AppSettings Settings(const std::string& lastFolder) {
+    peekar::AppSettings s;
+    s.LastAccessPath = lastFolder;
+    return s;
+}
+
+// Runs the panel's posted messages until `done` holds (bounded by QTRY's wait).
+#define PANEL_WAIT(cond) QTRY_VERIFY_WITH_TIMEOUT(cond, 20000)
+
+}  // namespace panel_test

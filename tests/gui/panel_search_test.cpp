@@ -1,0 +1,238 @@
+// The folder search from the panel: results in the walk's order, one entry
+// per icon with aligned icon indexes, extension matching, the status window,
+// aborting with one completion message, and closing during a search.
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "panel/file_list_box.h"
+#include "panel/folder_list_box.h"
+#include "panel/search_status_dlg.h"
+#include "panel/search_walk.h"
+#include "panel_fixture.h"
+
+using namespace panel_test;
+using namespace peekar;
+
+namespace {
+
+std::vector<std::string> Entries(const CPanelDlg& panel) {
+    std::vector<std::string> out;
+    for (int i = 0; i < panel.resultList()->GetCount(); ++i) out.push_back(panel.resultList()->GetText(i));
+    return out;
+}
+
+std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+int CountMessages(const QSignalSpy& spy, unsigned msg) {
+    int n = 0;
+    for (const QList<QVariant>& m : spy) n += m[0].toUInt() == msg ? 1 : 0;
+    return n;
+}
+
+// Starts a search of `folder` for kind row `kind` the way the user does.
+void StartSearch(CPanelDlg& panel, const std::string& folder, int kind) {
+    panel.folderList()->ShowFolder(folder, false);
+    panel.kindList()->setCurrentRow(kind);
+    qobject_cast<QPushButton*>(panel.control(PanelId::Search))->click();
+}
+
+}  // namespace
+
+class PanelSearchTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TempHome> m_home;
+
+private slots:
+    void initTestCase() { m_home = std::make_unique<TempHome>(); }
+
+    void depthFirstOwnFilesFirst() {
+        const std::string f = MakeTree(m_home->path() + "/F", {"f1.txt", "f2.txt", "A/a1.txt", "A/A1/x1.txt", "B/b1.txt"});
+        // the text kind does not exist: search GIFs named like the files
+        for (const char* n : {"f1", "f2", "A/a1", "A/A1/x1", "B/b1"})
+            std::filesystem::rename(f + "/" + n + ".txt", f + "/" + n + ".gif");
+        AppSettings s = Settings(f);
+        CPanelDlg panel(s);
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, f, FileKind::Gif);
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        std::vector<std::string> names;
+        for (const std::string& e : Entries(panel)) names.push_back(e.substr(f.size() + 1));
+        QCOMPARE(names.size(), 5u);
+        // F's own files first, then each subtree whole, in the order the
+        // file system gives the folders.
+        QVERIFY((names[0] == "f1.gif" && names[1] == "f2.gif") || (names[0] == "f2.gif" && names[1] == "f1.gif"));
+        const std::vector<std::string> aThenB = {"A/a1.gif", "A/A1/x1.gif", "B/b1.gif"};
+        const std::vector<std::string> bThenA = {"B/b1.gif", "A/a1.gif", "A/A1/x1.gif"};
+        const std::vector<std::string> rest(names.begin() + 2, names.end());
+        QVERIFY(rest == aThenB || rest == bThenA);
+        // exactly the walk's order
+        struct Collect : SearchSink {
+            std::vector<std::string> files;
+            void OnFolder(const std::string&) override {}
+            void OnFile(const std::string& p, int) override { files.push_back(p); }
+        } sink;
+        SearchWalkRequest r;
+        r.folder = f;
+        r.patterns = {"*.gif"};
+        SearchWalk(r, PosixDirectorySource(), sink);
+        QCOMPARE(Entries(panel), sink.files);
+        QCOMPARE(s.LastAccessPath, f);
+        QVERIFY(panel.iconIndexes().empty());
+        QCOMPARE(qobject_cast<QLabel*>(panel.control(PanelId::FileCount))->text(), QStringLiteral("ファイル数 5"));
+        QCOMPARE(panel.resultList()->GetCurSel(), 0);
+        QVERIFY(panel.statusDlg() == nullptr);
+        QCOMPARE(CountMessages(handled, WM_SEARCHDONE), 1);
+    }
+
+    void oneEntryPerIconWithAlignedIndexes() {
+        const std::string t = MakeTree(m_home->path() + "/icons", {"a.ico", "b.exe", "c.dll", "d.txt", "sub/e.ICO"});
+        AppSettings s = Settings(t);
+        CPanelDlg panel(s);
+        panel.SetIconCounter([](const std::string& path) {
+            const std::string n = Name(path);
+            if (n == "a.ico" || n == "e.ICO") return 1;
+            if (n == "b.exe") return 3;
+            return 0;
+        });
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, t, FileKind::Icon);
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        const std::vector<std::string> entries = Entries(panel);
+        QCOMPARE(entries.size(), 5u);
+        QCOMPARE(panel.iconIndexes().size(), entries.size());
+        std::map<std::string, std::vector<unsigned>> indexes;
+        for (std::size_t i = 0; i < entries.size(); ++i) indexes[Name(entries[i])].push_back(panel.iconIndexes()[i]);
+        QCOMPARE(indexes["a.ico"], (std::vector<unsigned>{0}));
+        QCOMPARE(indexes["b.exe"], (std::vector<unsigned>{0, 1, 2}));
+        QCOMPARE(indexes["e.ICO"], (std::vector<unsigned>{0}));
+        QCOMPARE(indexes.count("c.dll"), 0u);
+        QCOMPARE(Name(entries.back()), std::string("e.ICO"));  // the subfolder comes last
+        QCOMPARE(panel.kind(), FileKind::Icon);
+        QCOMPARE(qobject_cast<QPushButton*>(panel.control(PanelId::Next))->text(), QStringLiteral("次ページ"));
+    }
+
+    void jpegKindMatchesJpgAndJpegInAnyCase() {
+        const std::string t = MakeTree(m_home->path() + "/jpegs",
+                                       {"a.jpg", "b.JPG", "c.jpeg", "d.JpEg", "e.jpe", "f.gif", "jpg", "g.jpg.txt"});
+        AppSettings s = Settings(t);
+        CPanelDlg panel(s);
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, t, FileKind::Jpeg);
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        std::vector<std::string> names;
+        for (const std::string& e : Entries(panel)) names.push_back(Name(e));
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (std::vector<std::string>{"a.jpg", "b.JPG", "c.jpeg", "d.JpEg"}));
+        QCOMPARE(qobject_cast<QPushButton*>(panel.control(PanelId::Next))->text(), QStringLiteral("連続再生"));
+        QCOMPARE(qobject_cast<QPushButton*>(panel.control(PanelId::Previous))->text(), QStringLiteral("停止"));
+    }
+
+    void emptyResultShowsZeroAndDisablesTheButtons() {
+        const std::string t = MakeTree(m_home->path() + "/none", {"a.txt", "s/b.txt"});
+        AppSettings s = Settings(t);
+        CPanelDlg panel(s);
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, t, FileKind::Wave);
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        QCOMPARE(panel.resultList()->GetCount(), 0);
+        QCOMPARE(qobject_cast<QLabel*>(panel.control(PanelId::FileCount))->text(), QStringLiteral("ファイル数 0"));
+        for (int id : {PanelId::Next, PanelId::Previous, PanelId::Skip}) QVERIFY(!panel.control(id)->isEnabled());
+    }
+
+    void abortKeepsTheEntriesFoundAndCompletesOnce() {
+        std::vector<std::string> files;
+        for (int i = 0; i < 40; ++i) files.push_back("f" + std::to_string(i) + ".ico");
+        const std::string t = MakeTree(m_home->path() + "/abort", files);
+        AppSettings s = Settings(t);
+        CPanelDlg panel(s);
+        std::atomic<int> calls{0};
+        std::atomic<bool> release{false};
+        panel.SetIconCounter([&](const std::string&) {
+            if (++calls == 3) {
+                while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return 2;
+        });
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, t, FileKind::Icon);
+        PANEL_WAIT(calls.load() == 3);
+        // while it runs: the status window is up and a second search cannot start
+        QVERIFY(panel.searching());
+        QVERIFY(panel.statusDlg() != nullptr);
+        QCOMPARE(panel.statusDlg()->windowTitle(), QStringLiteral("調査状況"));
+        QVERIFY(!panel.control(PanelId::Search)->isEnabled());
+        panel.statusDlg()->abortButton()->click();
+        QCOMPARE(panel.statusDlg()->abortButton()->text(), QStringLiteral("中断"));
+        release = true;
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        QTest::qWait(50);
+        QCOMPARE(CountMessages(handled, WM_SEARCHDONE), 1);
+        QCOMPARE(calls.load(), 3);
+        QCOMPARE(panel.resultList()->GetCount(), 6);  // three files of two icons each
+        QCOMPARE(panel.iconIndexes(), (std::vector<unsigned>{0, 1, 0, 1, 0, 1}));
+        QVERIFY(panel.control(PanelId::Search)->isEnabled());
+        QVERIFY(panel.statusDlg() == nullptr);
+    }
+
+    void statusWindowShowsTheFolderAndFile() {
+        const std::string t = MakeTree(m_home->path() + "/status", {"a.cur", "b.cur"});
+        AppSettings s = Settings(t);
+        CPanelDlg panel(s);
+        std::atomic<bool> release{false};
+        std::atomic<int> calls{0};
+        panel.SetIconCounter([&](const std::string&) {
+            if (++calls == 1) {
+                // long enough for the first batch to go out after this file
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            } else {
+                while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return 1;
+        });
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, t, FileKind::Cursor);
+        PANEL_WAIT(calls.load() == 2);
+        QVERIFY(panel.statusDlg() != nullptr);
+        PANEL_WAIT(!panel.statusDlg()->fileText().isEmpty());
+        QCOMPARE(panel.statusDlg()->folderText(), QString::fromStdString(t));
+        QVERIFY(panel.statusDlg()->fileText().startsWith(QString::fromStdString(t + "/")));
+        QVERIFY(panel.statusDlg()->fileText().endsWith(QStringLiteral(".cur")));
+        release = true;
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        QCOMPARE(panel.resultList()->GetCount(), 2);
+        QCOMPARE(panel.iconIndexes(), (std::vector<unsigned>{0, 0}));
+    }
+
+    void closingThePanelStopsTheSearch() {
+        std::vector<std::string> files;
+        for (int i = 0; i < 200; ++i) files.push_back("d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".ico");
+        const std::string t = MakeTree(m_home->path() + "/close", files);
+        AppSettings s = Settings(t);
+        auto* panel = new CPanelDlg(s);
+        std::atomic<int> calls{0};
+        panel->SetIconCounter([&](const std::string&) {
+            ++calls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return 1;
+        });
+        StartSearch(*panel, t, FileKind::Icon);
+        PANEL_WAIT(calls.load() >= 1);
+        delete panel;  // waits for the worker, which stops at its next check
+        const int after = calls.load();
+        QVERIFY(after < 200);
+        QTest::qWait(20);
+        QCOMPARE(calls.load(), after);
+    }
+};
+
+QTEST_MAIN(PanelSearchTest)
+#include "panel_search_test.moc"
