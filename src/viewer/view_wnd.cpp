@@ -117,6 +117,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) m_owner->OnLButtonDblClk(event->position().toPoint());
     }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        m_owner->OnMouseMove(event->position().toPoint(), (event->buttons() & Qt::LeftButton) != 0);
+    }
     void keyPressEvent(QKeyEvent* event) override { m_owner->OnKeyDown(event->key()); }
     // The wheel moves a bar only while that bar is shown.
     void wheelEvent(QWheelEvent* event) override {
@@ -273,7 +276,7 @@ void CViewWnd::OnCommand(int id) {
         it->second();
         return;
     }
-    if (id == IdVersion) Post(peekar::ViewerToPanel::WmSysCommand, 16);
+    RunCommand(id);
 }
 
 void CViewWnd::PostSelfCommand(int id) {

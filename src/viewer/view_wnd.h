@@ -98,6 +98,8 @@ public:
     void OnLButtonDown(QPoint point);
     void OnLButtonDblClk(QPoint point);
     void OnKeyDown(int key);
+    // Drags the entry out once the pointer has moved 5 pixels with the left button held.
+    void OnMouseMove(QPoint point, bool leftHeld);
     void OnCommand(int id);
     bool IsCommandEnabled(int id) const;
 
@@ -169,6 +171,16 @@ private:
     void ReleaseBackBuffer();
     void StoreDib(peekar::PackedDib&& dib);
     void ApplyScrollSetup();
+
+    // commands (viewer_commands.cpp)
+    bool RunCommand(int id);
+    int SelectedIndex() const;
+    void OnCopy();
+    void OnExtractIcon();
+    void OnAllFrames();
+    void OnConvertBmp();
+    void OnWallpaper();
+    void OnOptions();
 
     // grid
     peekar::GridGeometry Geometry() const;

@@ -1,0 +1,61 @@
+#include "viewer/dialog_provider.h"
+
+#include <QDialog>
+#include <QDrag>
+#include <QFile>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPixmap>
+
+namespace peekar {
+
+namespace {
+
+// The drag cursor of a copy; the default cursor when the picture is absent.
+constexpr const char* kDragCursor = ":/res/cursor146.xpm";
+
+class QtDialogProvider final : public DialogProvider {
+public:
+    std::optional<std::string> SaveFileName(QWidget* owner, const QString& filter,
+                                            const QString& title,
+                                            const std::string& initialFolder) override {
+        QFileDialog dialog(owner, title,
+                           QFile::decodeName(QByteArray(initialFolder.data(),
+                                                        static_cast<qsizetype>(initialFolder.size()))),
+                           filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        const QByteArray name = QFile::encodeName(dialog.selectedFiles().front());
+        return std::string(name.constData(), static_cast<std::size_t>(name.size()));
+    }
+
+    QMessageBox::StandardButton MessageBox(QWidget* owner, const QString& text,
+                                           const QString& caption,
+                                           QMessageBox::StandardButtons buttons) override {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, owner);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+
+    int RunModal(QDialog& dialog) override { return dialog.exec(); }
+
+    void Drag(QWidget* source, QMimeData* data) override {
+        auto* drag = new QDrag(source);
+        drag->setMimeData(data);
+        const QPixmap cursor(QString::fromLatin1(kDragCursor));
+        if (!cursor.isNull()) drag->setDragCursor(cursor, Qt::CopyAction);
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+        drag->deleteLater();
+    }
+};
+
+QtDialogProvider g_qtDialogs;
+DialogProvider* g_dialogs = nullptr;
+
+}  // namespace
+
+DialogProvider& Dialogs() { return g_dialogs ? *g_dialogs : g_qtDialogs; }
+
+void SetDialogProvider(DialogProvider* provider) { g_dialogs = provider; }
+
+}  // namespace peekar

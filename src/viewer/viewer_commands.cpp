@@ -1,0 +1,177 @@
+// CViewWnd: the commands of the viewer's menu and dragging an entry out of
+// the viewer.
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cstdlib>
+
+#include "app/file_kind.h"
+#include "app/option_sheet.h"
+#include "app/path_helpers.h"
+#include "codecs/icon_writer.h"
+#include "panel/drop_blocks.h"
+#include "viewer/cursor_frames_dlg.h"
+#include "viewer/dialog_provider.h"
+#include "viewer/picture_transfer.h"
+#include "viewer/view_wnd.h"
+#include "viewer/wallpaper.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+class CommandWaitCursor {
+public:
+    CommandWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CommandWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    CommandWaitCursor(const CommandWaitCursor&) = delete;
+    CommandWaitCursor& operator=(const CommandWaitCursor&) = delete;
+};
+
+bool IsStillPictureKind(int kind) {
+    return kind == peekar::FileKind::Bitmap || kind == peekar::FileKind::Gif ||
+           kind == peekar::FileKind::Jpeg;
+}
+
+bool IsIconKind(int kind) { return kind == peekar::FileKind::Icon || kind == peekar::FileKind::Cursor; }
+
+bool FileExists(const std::string& path) {
+    return QFile::exists(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
+}
+
+}  // namespace
+
+bool CViewWnd::RunCommand(int id) {
+    switch (id) {
+        case IdCopy: OnCopy(); return true;
+        case IdExtractIcon: OnExtractIcon(); return true;
+        case IdAllFrames: OnAllFrames(); return true;
+        case IdConvertBmp: OnConvertBmp(); return true;
+        case IdWallpaper: OnWallpaper(); return true;
+        case IdNoWallpaper: peekar::SetDesktopWallpaper(std::string()); return true;
+        case IdOptions: OnOptions(); return true;
+        case IdVersion: Post(peekar::ViewerToPanel::WmSysCommand, 16); return true;
+        default: return false;
+    }
+}
+
+int CViewWnd::SelectedIndex() const {
+    if (!m_pResultList) return -1;
+    const int sel = m_pResultList->GetCurSel();
+    return sel >= 0 && sel < EntryCount() ? sel : -1;
+}
+
+void CViewWnd::OnCopy() {
+    const int sel = SelectedIndex();
+    if (sel < 0) return;
+    const std::string path = EntryText(sel);
+    const std::optional<peekar::ByteBlock> text = peekar::MakeTextBlock(path);
+    peekar::PackedDib picture;
+    if (IsStillPictureKind(m_shownKind)) {
+        picture = m_storedDib;
+    } else if (IsIconKind(m_shownKind)) {
+        picture = peekar::MakeIconDib(path, EntryIconIndex(sel), kWhite);
+    }
+    if (!text && picture.empty()) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    clipboard->setMimeData(peekar::MakeTransferData(text, picture, std::nullopt));
+}
+
+void CViewWnd::OnExtractIcon() {
+    const int sel = SelectedIndex();
+    if (sel < 0) return;
+    const std::string path = EntryText(sel);
+    const int index = EntryIconIndex(sel);
+    if (UpperExtension(path) == "ICO") return;
+    const std::optional<std::string> chosen = peekar::Dialogs().SaveFileName(
+        this, QStringLiteral(" (*.ico)"), QStringLiteral("保存するアイコンファイルの指定"),
+        peekar::PathFolder(g_lastIconPath));
+    if (!chosen) return;
+    g_lastIconPath = *chosen;
+    if (peekar::PathExtension(g_lastIconPath).empty()) g_lastIconPath += ".ICO";
+    const peekar::IconPtr icon = peekar::ExtractIcon(path, index);
+    if (icon && peekar::WriteIconFile(*icon, g_lastIconPath, m_dc) == 1) ShellOpen(g_lastIconPath);
+}
+
+void CViewWnd::OnAllFrames() {
+    const int sel = SelectedIndex();
+    if (sel < 0) return;
+    CCursorFramesDlg dialog(this);
+    dialog.m_path = EntryText(sel);
+    peekar::Dialogs().RunModal(dialog);
+}
+
+void CViewWnd::OnConvertBmp() {
+    const QMessageBox::StandardButton answer = peekar::Dialogs().MessageBox(
+        this,
+        QStringLiteral("256色に減色するときは「はい」、フルカラーのままは「いいえ」を押してください"),
+        QStringLiteral("減色の指定"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
+    const int reduce = answer == QMessageBox::Yes ? 1 : 0;
+    const int sel = SelectedIndex();
+    if (sel < 0) return;
+    const std::string path = EntryText(sel);
+    const std::optional<std::string> chosen = peekar::Dialogs().SaveFileName(
+        this, QStringLiteral(" (*.bmp)"), QStringLiteral("保存するBMPファイルの指定"),
+        peekar::PathFolder(g_lastBmpPath));
+    if (!chosen) return;
+    g_lastBmpPath = *chosen;
+    CommandWaitCursor wait;
+    if (m_decoders.readJpeg)
+        m_decoders.readJpeg(path, nullptr, nullptr, nullptr, reduce, &g_lastBmpPath, nullptr);
+}
+
+void CViewWnd::OnWallpaper() {
+    const int sel = SelectedIndex();
+    if (sel < 0) return;
+    if (m_shownKind != peekar::FileKind::Bitmap && m_shownKind != peekar::FileKind::Jpeg) return;
+    const std::string& target = m_settings.wallpaperPath;
+    if (target.empty()) return;
+    CommandWaitCursor wait;
+    const std::string path = EntryText(sel);
+    if (m_shownKind == peekar::FileKind::Jpeg) {
+        if (m_decoders.readJpeg)
+            m_decoders.readJpeg(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0, &target,
+                                nullptr);
+    } else if (m_decoders.readBmp) {
+        m_decoders.readBmp(path, nullptr, nullptr, nullptr, m_settings.ReduceColor, &target, nullptr);
+    }
+    // A desktop is never pointed at a file that is not there.
+    if (FileExists(target)) peekar::SetDesktopWallpaper(target);
+}
+
+void CViewWnd::OnOptions() {
+    peekar::RunOptions(m_settings, m_dc.paletteScreen,
+                       [this](unsigned msg, std::intptr_t wParam) { Post(msg, wParam); },
+                       m_pPanel);
+}
+
+void CViewWnd::OnMouseMove(QPoint point, bool leftHeld) {
+    if (!leftHeld) return;
+    if (std::abs(point.x() - m_pressPoint.x()) + std::abs(point.y() - m_pressPoint.y()) < 5) return;
+
+    std::optional<peekar::ByteBlock> files;
+    peekar::PackedDib picture;
+    if (IsStillPictureKind(m_shownKind)) {
+        const int sel = SelectedIndex();
+        if (m_storedDib.empty() || sel < 0) return;
+        files = peekar::MakeDropFile(EntryText(sel));
+        picture = m_storedDib;
+    } else if (m_shownKind >= 0 && m_shownKind <= 8) {
+        const int cell = CellAt(m_pressPoint);
+        if (cell < 0) return;
+        const int index = m_firstIndex + cell;
+        if (index >= EntryCount()) return;
+        const std::string path = EntryText(index);
+        files = peekar::MakeDropFile(path);
+        if (IsIconKind(m_shownKind)) picture = peekar::MakeIconDib(path, EntryIconIndex(index), kWhite);
+    } else {
+        return;
+    }
+    if (!files && picture.empty()) return;
+    peekar::Dialogs().Drag(m_area, peekar::MakeTransferData(std::nullopt, picture, files));
+}

@@ -1,0 +1,118 @@
+#include "viewer/wallpaper.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace peekar {
+
+namespace {
+
+bool RunProcess(const DesktopCommand& command, QByteArray* output) {
+    const QString program = QStandardPaths::findExecutable(command.program);
+    if (program.isEmpty()) return false;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(command.arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(5000)) return false;
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (output) *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+DesktopCommandRunner& Runner() {
+    static DesktopCommandRunner runner;
+    return runner;
+}
+
+bool Run(const DesktopCommand& command, QByteArray* output) {
+    if (Runner()) return Runner()(command, output);
+    return RunProcess(command, output);
+}
+
+QString DesktopPath(const std::string& path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+DesktopCommand Gsettings(const QString& schema, const QString& key, const QString& value) {
+    return {QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value}};
+}
+
+}  // namespace
+
+std::vector<DesktopCommand> WallpaperCommands(const QString& desktop, const std::string& path,
+                                              const QStringList& xfceProperties) {
+    const QString file = DesktopPath(path);
+    const QString uri = path.empty() ? QString() : QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    std::vector<DesktopCommand> commands;
+    for (const QString& name : desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString d = name.trimmed().toUpper();
+        if (d == QLatin1String("GNOME") || d == QLatin1String("UNITY") ||
+            d == QLatin1String("BUDGIE") || d == QLatin1String("PANTHEON")) {
+            const QString schema = QStringLiteral("org.gnome.desktop.background");
+            commands.push_back(Gsettings(schema, QStringLiteral("picture-uri"), uri));
+            commands.push_back(Gsettings(schema, QStringLiteral("picture-uri-dark"), uri));
+            commands.push_back(Gsettings(schema, QStringLiteral("picture-options"),
+                                         path.empty() ? QStringLiteral("none")
+                                                      : QStringLiteral("zoom")));
+            return commands;
+        }
+        if (d == QLatin1String("X-CINNAMON") || d == QLatin1String("CINNAMON")) {
+            const QString schema = QStringLiteral("org.cinnamon.desktop.background");
+            commands.push_back(Gsettings(schema, QStringLiteral("picture-uri"), uri));
+            commands.push_back(Gsettings(schema, QStringLiteral("picture-options"),
+                                         path.empty() ? QStringLiteral("none")
+                                                      : QStringLiteral("zoom")));
+            return commands;
+        }
+        if (d == QLatin1String("MATE")) {
+            commands.push_back(Gsettings(QStringLiteral("org.mate.background"),
+                                         QStringLiteral("picture-filename"), file));
+            return commands;
+        }
+        if (d == QLatin1String("XFCE")) {
+            for (const QString& property : xfceProperties) {
+                commands.push_back({QStringLiteral("xfconf-query"),
+                                    {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"),
+                                     QStringLiteral("-p"), property, QStringLiteral("-s"), file}});
+            }
+            return commands;
+        }
+    }
+    return commands;
+}
+
+void SetDesktopCommandRunner(DesktopCommandRunner runner) { Runner() = std::move(runner); }
+
+bool SetDesktopWallpaper(const std::string& path) {
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    QStringList xfceProperties;
+    if (desktop.toUpper().contains(QLatin1String("XFCE"))) {
+        QByteArray listing;
+        if (Run({QStringLiteral("xfconf-query"),
+                 {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-l")}},
+                &listing)) {
+            for (const QByteArray& line : listing.split('\n')) {
+                const QString property = QString::fromUtf8(line.trimmed());
+                if (property.startsWith(QLatin1String("/backdrop/")) &&
+                    property.endsWith(QLatin1String("/last-image")))
+                    xfceProperties.push_back(property);
+            }
+        }
+    }
+    const std::vector<DesktopCommand> commands = WallpaperCommands(desktop, path, xfceProperties);
+    if (commands.empty()) return false;
+    bool ok = true;
+    for (const DesktopCommand& command : commands) ok = Run(command, nullptr) && ok;
+    return ok;
+}
+
+}  // namespace peekar

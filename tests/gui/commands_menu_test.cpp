@@ -1,0 +1,339 @@
+// The viewer's menu commands: which are enabled for which kind and entry,
+// copying to the clipboard, saving an icon, converting a JPEG to BMP, the
+// frames dialog, the options and the version box. Dialogs are answered by
+// FakeDialogs; files are written into a temporary folder.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "app/file_kind.h"
+#include "app/option_sheet.h"
+#include "codecs/icon_writer.h"
+#include "codecs/jpeg_file.h"
+#include "commands_dialogs.h"
+#include "viewer/cursor_frames_dlg.h"
+#include "viewer/wallpaper.h"
+#include "viewer_fixtures.h"
+#include "viewer_test_support.h"
+
+using peekar::FileKind::Avi;
+using peekar::FileKind::Bitmap;
+using peekar::FileKind::Cursor;
+using peekar::FileKind::Gif;
+using peekar::FileKind::Icon;
+using peekar::FileKind::Jpeg;
+using peekar::FileKind::Midi;
+using peekar::FileKind::Video;
+using peekar::FileKind::Wave;
+
+namespace {
+
+const std::string kDataDir = PEEKAR_TEST_DATA_DIR;
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A 32 x 32 icon: the top 16 rows opaque black, the bottom 16 transparent.
+QByteArray HalfTransparentIcon() {
+    QByteArray bytes = viewer_fixtures::IcoBytes(0x000000);
+    // The AND mask is the last 128 bytes, bottom row first.
+    for (int i = 0; i < 64; ++i) bytes[bytes.size() - 128 + i] = char(0xFF);
+    return bytes;
+}
+
+}  // namespace
+
+class CommandsMenuTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_dir;
+
+    QString InDir(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    std::string InDirStd(const QString& name) const { return InDir(name).toStdString(); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_dir.isValid());
+        UseTemporaryHome(m_home);
+        // No desktop tool is ever run by these tests.
+        peekar::SetDesktopCommandRunner([](const peekar::DesktopCommand&, QByteArray*) { return true; });
+    }
+
+    void menuTexts() {
+        ViewerHarness h;
+        const std::pair<int, const char*> items[] = {
+            {CViewWnd::IdCopy, "コピー(&P)"},
+            {CViewWnd::IdExtractIcon, "アイコン抽出(&I)"},
+            {CViewWnd::IdAllFrames, "カーソルを全コマ見る(&A)"},
+            {CViewWnd::IdConvertBmp, "BMPファイルに変換(&B)"},
+            {CViewWnd::IdWallpaper, "壁紙にする(&W)"},
+            {CViewWnd::IdNoWallpaper, "壁紙をなしにする(&N)"},
+            {CViewWnd::IdOptions, "オプション(&O)"},
+            {CViewWnd::IdHelp, "ヘルプ(&H)"},
+            {CViewWnd::IdVersion, "バージョン(&V)"},
+        };
+        for (const auto& [id, text] : items) {
+            QVERIFY(h.view->CommandAction(id));
+            QCOMPARE(h.view->CommandAction(id)->text(), QString::fromUtf8(text));
+        }
+    }
+
+    void enablingByKindAndExtension_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("entry");  // empty: nothing selected
+        // copy, extract icon, all frames, convert, wallpaper
+        QTest::addColumn<QList<bool>>("enabled");
+        const QList<bool> none{false, false, false, false, false};
+        QTest::newRow("icon, program") << Icon << "/a/b.exe" << QList<bool>{true, true, false, false, false};
+        QTest::newRow("icon, icon file") << Icon << "/a/b.ico" << QList<bool>{true, false, false, false, false};
+        QTest::newRow("icon, lower-case ico") << Icon << "/a/b.Ico" << QList<bool>{true, false, false, false, false};
+        QTest::newRow("bitmap") << Bitmap << "/a/b.bmp" << QList<bool>{true, false, false, false, true};
+        QTest::newRow("wave") << Wave << "/a/b.wav" << QList<bool>{true, false, false, false, false};
+        QTest::newRow("cursor, ani") << Cursor << "/a/b.ani" << QList<bool>{true, false, true, false, false};
+        QTest::newRow("cursor, cur") << Cursor << "/a/b.cur" << QList<bool>{true, false, false, false, false};
+        QTest::newRow("gif") << Gif << "/a/b.gif" << QList<bool>{true, false, false, false, false};
+        QTest::newRow("jpeg") << Jpeg << "/a/b.jpg" << QList<bool>{true, false, false, true, true};
+        QTest::newRow("midi") << Midi << "/a/b.mid" << QList<bool>{true, false, false, false, false};
+        QTest::newRow("avi") << Avi << "/a/b.avi" << QList<bool>{true, false, false, false, false};
+        QTest::newRow("video") << Video << "/a/b.mpg" << QList<bool>{true, false, false, false, false};
+        QTest::newRow("ani in icon kind") << Icon << "/a/b.ani" << QList<bool>{true, true, false, false, false};
+        QTest::newRow("jpeg, nothing selected") << Jpeg << "" << none;
+        QTest::newRow("no kind yet") << -1 << "/a/b.jpg" << none;
+    }
+    void enablingByKindAndExtension() {
+        QFETCH(int, kind);
+        QFETCH(QString, entry);
+        QFETCH(QList<bool>, enabled);
+        ViewerHarness h;
+        h.SetEntries({"/a/first.bin", entry.isEmpty() ? "/a/x.jpg" : entry.toStdString()});
+        h.list.selection = entry.isEmpty() ? -1 : 1;
+        h.view->SetKind(kind);
+        const int ids[] = {CViewWnd::IdCopy, CViewWnd::IdExtractIcon, CViewWnd::IdAllFrames,
+                           CViewWnd::IdConvertBmp, CViewWnd::IdWallpaper};
+        for (int i = 0; i < 5; ++i) QCOMPARE(h.view->IsCommandEnabled(ids[i]), enabled[i]);
+        for (int id : {int(CViewWnd::IdNoWallpaper), int(CViewWnd::IdOptions), int(CViewWnd::IdVersion)})
+            QVERIFY(h.view->IsCommandEnabled(id));
+    }
+
+    void copyOfAMediaEntryIsItsPathAlone() {
+        ViewerHarness h;
+        h.SetEntries({"/music/first.wav", "/music/日本語 name.wav"});
+        h.list.selection = 1;
+        h.view->SetKind(Wave);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        h.view->OnCommand(CViewWnd::IdCopy);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), QStringLiteral("/music/日本語 name.wav"));
+        QVERIFY(!data->hasImage());
+        QVERIFY(!data->hasFormat(QStringLiteral("image/bmp")));
+    }
+
+    void copyOfAnIconIsItsPictureOnWhiteAndItsPath() {
+        ViewerHarness h;
+        const QString icon = InDir(QStringLiteral("half.ico"));
+        QVERIFY(viewer_fixtures::WriteFile(icon.toStdString(), HalfTransparentIcon()));
+        h.SetEntries({icon.toStdString()});
+        h.list.selection = 0;
+        h.view->SetKind(Icon);
+        h.view->OnCommand(CViewWnd::IdCopy);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), icon);
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QCOMPARE(image.size(), QSize(32, 32));
+        QCOMPARE(image.pixel(0, 0) & 0xFFFFFFu, 0x000000u);
+        QCOMPARE(image.pixel(31, 15) & 0xFFFFFFu, 0x000000u);
+        QCOMPARE(image.pixel(0, 16) & 0xFFFFFFu, 0xFFFFFFu);
+        QCOMPARE(image.pixel(31, 31) & 0xFFFFFFu, 0xFFFFFFu);
+        const QByteArray bmp = data->data(QStringLiteral("image/bmp"));
+        QCOMPARE(bmp.size(), 14 + 40 + 32 * 32 * 4);
+        QVERIFY(bmp.startsWith("BM"));
+        // The same BMP read back by Qt shows the same picture.
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(bmp, "BMP"));
+        QCOMPARE(decoded.pixel(0, 0) & 0xFFFFFFu, 0x000000u);
+        QCOMPARE(decoded.pixel(0, 31) & 0xFFFFFFu, 0xFFFFFFu);
+    }
+
+    void copyOfAPictureIsTheStoredDib() {
+        ViewerHarness h;
+        const std::string path = InDirStd(QStringLiteral("copy.bmp"));
+        QVERIFY(viewer_fixtures::WriteBmp(path, 5, 3, [](int x, int y) { return x == 0 && y == 0 ? 0xFF0000u : 0x0000FFu; }));
+        h.SetEntries({path});
+        h.list.selection = 0;
+        h.view->SetKind(Bitmap);
+        QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
+        QVERIFY(!h.view->StoredDib().empty());
+        h.view->OnCommand(CViewWnd::IdCopy);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), QString::fromStdString(path));
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QCOMPARE(image.size(), QSize(5, 3));
+        QCOMPARE(image.pixel(0, 0) & 0xFFFFFFu, 0xFF0000u);
+        QCOMPARE(image.pixel(4, 2) & 0xFFFFFFu, 0x0000FFu);
+        const QByteArray bmp = data->data(QStringLiteral("image/bmp"));
+        const std::vector<std::uint8_t>& dib = h.view->StoredDib().bytes;
+        QCOMPARE(bmp.mid(14), QByteArray(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size())));
+        QCOMPARE(ReadAll(QString::fromStdString(path)), bmp);
+    }
+
+    void extractIconAddsTheExtensionOnlyWhenThereIsNone_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "saved" << "saved.ICO";
+        QTest::newRow("wrong extension") << "saved.png" << "saved.png";
+        QTest::newRow("lower-case ico") << "lower.ico" << "lower.ico";
+        QTest::newRow("dot in folder only") << "sub.d/plain" << "sub.d/plain.ICO";
+    }
+    void extractIconAddsTheExtensionOnlyWhenThereIsNone() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QDir(m_dir.path()).mkpath(QStringLiteral("sub.d"));
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        h.SetEntries({kDataDir + "/icons/groups-pe32.exe"});
+        h.iconIndexes = {3};
+        h.list.selection = 0;
+        h.view->SetKind(Icon);
+        g_lastIconPath = InDirStd(QStringLiteral("previous.ico"));
+        dialogs.saveAnswers.push_back(InDirStd(chosen));
+        h.view->OnCommand(CViewWnd::IdExtractIcon);
+        QCOMPARE(dialogs.saves.size(), std::size_t(1));
+        QCOMPARE(dialogs.saves[0].title, QStringLiteral("保存するアイコンファイルの指定"));
+        QCOMPARE(dialogs.saves[0].filter, QStringLiteral(" (*.ico)"));
+        QCOMPARE(QString::fromStdString(dialogs.saves[0].initialFolder), m_dir.path());
+        QCOMPARE(QFileInfo(InDir(written)).size(), qint64(peekar::kIconFileBytes));
+        QCOMPARE(g_lastIconPath, InDirStd(written));
+        QCOMPARE(h.opened, std::vector<std::string>{InDirStd(written)});
+        // Icon 3 of the program is its red 24-bit one: the saved file shows red.
+        QImage saved;
+        QVERIFY(saved.loadFromData(ReadAll(InDir(written)), "ICO"));
+        QCOMPARE(saved.pixel(16, 16) & 0xFFFFFFu, 0xFF0000u);
+    }
+
+    void extractIconCancelledOrUnwritableOpensNothing() {
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        h.SetEntries({kDataDir + "/icons/groups-pe32.exe"});
+        h.list.selection = 0;
+        h.view->SetKind(Icon);
+        h.view->OnCommand(CViewWnd::IdExtractIcon);  // cancelled
+        dialogs.saveAnswers.push_back(InDirStd(QStringLiteral("no-such-folder/x.ico")));
+        h.view->OnCommand(CViewWnd::IdExtractIcon);
+        QCOMPARE(dialogs.saves.size(), std::size_t(2));
+        QVERIFY(h.opened.empty());
+        QVERIFY(!QFileInfo::exists(InDir(QStringLiteral("no-such-folder/x.ico"))));
+    }
+
+    void convertToBmpAsksFirstAndWritesTheChosenName_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("bitCount");  // 0: no file
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << 0;
+        QTest::newRow("yes: reduced") << int(QMessageBox::Yes) << true << 8;
+        QTest::newRow("no: full colour") << int(QMessageBox::No) << true << 24;
+    }
+    void convertToBmpAsksFirstAndWritesTheChosenName() {
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(int, bitCount);
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        peekar::PictureDecoders decoders = peekar::DefaultPictureDecoders();
+        decoders.readJpeg = &peekar::ReadJpegFile;
+        h.view->SetPictureDecoders(decoders);
+        h.SetEntries({kDataDir + "/jpeg/testorig.jpg"});
+        h.list.selection = 0;
+        h.view->SetKind(Jpeg);
+        const QString out = InDir(QStringLiteral("converted-%1").arg(answer));
+        dialogs.messageAnswers.push_back(static_cast<QMessageBox::StandardButton>(answer));
+        dialogs.saveAnswers.push_back(out.toStdString());
+        h.view->OnCommand(CViewWnd::IdConvertBmp);
+
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].caption, QStringLiteral("減色の指定"));
+        QCOMPARE(dialogs.messages[0].text,
+                 QStringLiteral("256色に減色するときは「はい」、フルカラーのままは「いいえ」を押してください"));
+        QCOMPARE(dialogs.messages[0].buttons,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(dialogs.saves.size(), std::size_t(asked ? 1 : 0));
+        if (!asked) {
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
+        QCOMPARE(dialogs.saves[0].title, QStringLiteral("保存するBMPファイルの指定"));
+        QCOMPARE(dialogs.saves[0].filter, QStringLiteral(" (*.bmp)"));
+        QCOMPARE(g_lastBmpPath, out.toStdString());
+        // Written under the name as chosen, no extension added.
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral(".bmp")));
+        const QByteArray bmp = ReadAll(out);
+        QVERIFY(bmp.startsWith("BM"));
+        QCOMPARE(int(static_cast<unsigned char>(bmp[28])), bitCount);
+    }
+
+    void allFramesOpensTheDialogOnTheSelectedCursor() {
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        const std::string ani = InDirStd(QStringLiteral("run.ani"));
+        QVERIFY(viewer_fixtures::WriteAni(ani, {0xFF0000, 0x00FF00, 0x0000FF}));
+        h.SetEntries({"/x/other.ani", ani});
+        h.list.selection = 1;
+        h.view->SetKind(Cursor);
+        std::string shownPath;
+        int frames = -1;
+        QWidget* owner = nullptr;
+        dialogs.modal = [&](QDialog& dialog) {
+            auto* frameDialog = dynamic_cast<CCursorFramesDlg*>(&dialog);
+            if (!frameDialog) return int(QDialog::Rejected);
+            dialog.show();
+            shownPath = frameDialog->m_path;
+            frames = frameDialog->FrameCount();
+            owner = dialog.parentWidget();
+            dialog.reject();
+            return dialog.result();
+        };
+        h.view->OnCommand(CViewWnd::IdAllFrames);
+        QCOMPARE(shownPath, ani);
+        QCOMPARE(frames, 3);
+        QCOMPARE(owner, static_cast<QWidget*>(h.view));
+    }
+
+    void optionsPostChangedPanelSettingsAndVersionPostsTheAboutBox() {
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        h.settings.TopMost = 1;
+        h.settings.FitToPicture = 0;
+        dialogs.modal = [](QDialog& dialog) {
+            dialog.show();
+            auto& sheet = static_cast<COptionSheet&>(dialog);
+            sheet.Page().CheckBox(COptionPage1::IdTopMost)->click();
+            sheet.Page().CheckBox(COptionPage1::IdFitToPicture)->click();
+            dialog.accept();
+            return dialog.result();
+        };
+        h.view->OnCommand(CViewWnd::IdOptions);
+        QCOMPARE(h.settings.TopMost, 0);
+        QCOMPARE(h.settings.FitToPicture, 1);
+        QCOMPARE(h.posted, (std::vector<PostedMessage>{{peekar::OptionMessage::SetTopMost, 0}}));
+        h.posted.clear();
+        h.view->OnCommand(CViewWnd::IdVersion);
+        QCOMPARE(h.posted, (std::vector<PostedMessage>{{peekar::ViewerToPanel::WmSysCommand, 16}}));
+    }
+};
+
+QTEST_MAIN(CommandsMenuTest)
+#include "commands_menu_test.moc"

@@ -1,0 +1,162 @@
+// The wallpaper commands: the file written for BMP and JPEG entries, and the
+// desktop tool commands (program and argument list) for each desktop.
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+#include "app/file_kind.h"
+#include "codecs/jpeg_file.h"
+#include "commands_dialogs.h"
+#include "viewer/wallpaper.h"
+#include "viewer_fixtures.h"
+#include "viewer_test_support.h"
+
+using peekar::DesktopCommand;
+
+namespace {
+
+const QString kBg = QStringLiteral("org.gnome.desktop.background");
+
+DesktopCommand Gs(const QString& schema, const char* key, const QString& value) {
+    return {QStringLiteral("gsettings"), {QStringLiteral("set"), schema, QString::fromLatin1(key), value}};
+}
+
+}  // namespace
+
+class CommandsWallpaperTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_dir;
+    std::vector<DesktopCommand> m_run;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_dir.isValid());
+        UseTemporaryHome(m_home);
+        peekar::SetDesktopCommandRunner([this](const DesktopCommand& c, QByteArray* out) {
+            m_run.push_back(c);
+            if (out && c.arguments.contains(QStringLiteral("-l")))
+                *out = "/backdrop/screen0/monitor0/workspace0/last-image\n"
+                       "/backdrop/screen0/monitor0/workspace0/color-style\n"
+                       "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n";
+            return true;
+        });
+    }
+    void init() { m_run.clear(); }
+
+    void commandsForEachDesktop() {
+        const std::string path = "/home/u/it's a \"pic\"; rm -rf ~.bmp";
+        const QString file = QString::fromStdString(path);
+        const QString uri = QStringLiteral("file:///home/u/it's%20a%20%22pic%22;%20rm%20-rf%20~.bmp");
+        const QStringList xfce{QStringLiteral("/backdrop/a/last-image"), QStringLiteral("/backdrop/b/last-image")};
+        struct Case {
+            const char* desktop;
+            std::string path;
+            std::vector<DesktopCommand> expected;
+        };
+        const std::vector<Case> cases = {
+            {"GNOME", path,
+             {Gs(kBg, "picture-uri", uri), Gs(kBg, "picture-uri-dark", uri),
+              Gs(kBg, "picture-options", QStringLiteral("zoom"))}},
+            {"ubuntu:GNOME", "",
+             {Gs(kBg, "picture-uri", QString()), Gs(kBg, "picture-uri-dark", QString()),
+              Gs(kBg, "picture-options", QStringLiteral("none"))}},
+            {"X-Cinnamon", path,
+             {Gs(QStringLiteral("org.cinnamon.desktop.background"), "picture-uri", uri),
+              Gs(QStringLiteral("org.cinnamon.desktop.background"), "picture-options", QStringLiteral("zoom"))}},
+            {"MATE", path, {Gs(QStringLiteral("org.mate.background"), "picture-filename", file)}},
+            {"XFCE", path,
+             {{QStringLiteral("xfconf-query"),
+               {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-p"), xfce[0],
+                QStringLiteral("-s"), file}},
+              {QStringLiteral("xfconf-query"),
+               {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-p"), xfce[1],
+                QStringLiteral("-s"), file}}}},
+            {"KDE", path, {}},
+            {"", path, {}},
+        };
+        for (const Case& c : cases) {
+            const std::vector<DesktopCommand> got =
+                peekar::WallpaperCommands(QString::fromLatin1(c.desktop), c.path, xfce);
+            QVERIFY2(got == c.expected, c.desktop);
+        }
+    }
+
+    void wallpaperWritesTheFileAndPointsTheDesktopAtIt_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("reduceColor");
+        QTest::addColumn<int>("bitCount");
+        QTest::newRow("bmp, reduce on") << peekar::FileKind::Bitmap << 1 << 8;
+        QTest::newRow("bmp, reduce off") << peekar::FileKind::Bitmap << 0 << 24;
+        // A JPEG is reduced only on a palette screen, whatever the setting.
+        QTest::newRow("jpeg") << peekar::FileKind::Jpeg << 1 << 24;
+    }
+    void wallpaperWritesTheFileAndPointsTheDesktopAtIt() {
+        QFETCH(int, kind);
+        QFETCH(int, reduceColor);
+        QFETCH(int, bitCount);
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        ViewerHarness h;
+        peekar::PictureDecoders decoders = peekar::DefaultPictureDecoders();
+        decoders.readJpeg = &peekar::ReadJpegFile;
+        h.view->SetPictureDecoders(decoders);
+        std::string source = PEEKAR_TEST_DATA_DIR "/jpeg/testorig.jpg";
+        if (kind == peekar::FileKind::Bitmap) {
+            source = m_dir.path().toStdString() + "/wall-src.bmp";
+            QVERIFY(viewer_fixtures::WriteBmp(source, 8, 8, [](int x, int y) { return x * 0x100000u + y * 0x10u; }));
+        }
+        h.settings.ReduceColor = reduceColor;
+        h.settings.wallpaperPath = m_dir.path().toStdString() + "/WALLP.BMP";
+        QFile::remove(QString::fromStdString(h.settings.wallpaperPath));
+        h.SetEntries({source});
+        h.list.selection = 0;
+        h.view->SetKind(kind);
+        h.view->OnCommand(CViewWnd::IdWallpaper);
+        QFile file(QString::fromStdString(h.settings.wallpaperPath));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bmp = file.readAll();
+        QVERIFY(bmp.startsWith("BM"));
+        QCOMPARE(int(static_cast<unsigned char>(bmp[28])), bitCount);
+        const std::vector<DesktopCommand> expected =
+            peekar::WallpaperCommands(QStringLiteral("GNOME"), h.settings.wallpaperPath, {});
+        QVERIFY(!expected.empty());
+        QVERIFY(m_run == expected);
+
+        m_run.clear();
+        h.view->OnCommand(CViewWnd::IdNoWallpaper);
+        QVERIFY(m_run == peekar::WallpaperCommands(QStringLiteral("GNOME"), std::string(), {}));
+    }
+
+    void anUnreadablePictureLeavesTheDesktopAlone() {
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        ViewerHarness h;
+        h.settings.wallpaperPath = m_dir.path().toStdString() + "/WALLP-missing.BMP";
+        h.SetEntries({m_dir.path().toStdString() + "/absent.bmp"});
+        h.list.selection = 0;
+        h.view->SetKind(peekar::FileKind::Bitmap);
+        h.view->OnCommand(CViewWnd::IdWallpaper);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(h.settings.wallpaperPath)));
+        QVERIFY(m_run.empty());
+    }
+
+    void xfceBackgroundsAreListedFirst() {
+        qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+        QVERIFY(peekar::SetDesktopWallpaper("/w/WALLP.BMP"));
+        QCOMPARE(m_run.size(), std::size_t(3));
+        QCOMPARE(m_run[0].arguments, (QStringList{QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-l")}));
+        QCOMPARE(m_run[1].arguments[3], QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image"));
+        QCOMPARE(m_run[2].arguments[3], QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"));
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        m_run.clear();
+        QVERIFY(!peekar::SetDesktopWallpaper("/w/WALLP.BMP"));
+        QVERIFY(m_run.empty());
+    }
+};
+
+QTEST_MAIN(CommandsWallpaperTest)
+#include "commands_wallpaper_test.moc"
