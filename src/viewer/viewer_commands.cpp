@@ -11,7 +11,9 @@
 #include "app/file_kind.h"
 #include "app/option_sheet.h"
 #include "app/path_helpers.h"
+#include "codecs/bmp_file.h"
 #include "codecs/icon_writer.h"
+#include "codecs/jpeg_file.h"
 #include "panel/drop_blocks.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/dialog_provider.h"
@@ -121,8 +123,7 @@ void CViewWnd::OnConvertBmp() {
     if (!chosen) return;
     g_lastBmpPath = *chosen;
     CommandWaitCursor wait;
-    if (m_decoders.readJpeg)
-        m_decoders.readJpeg(path, nullptr, nullptr, nullptr, reduce, &g_lastBmpPath, nullptr);
+    peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, reduce, &g_lastBmpPath, nullptr);
 }
 
 void CViewWnd::OnWallpaper() {
@@ -134,11 +135,10 @@ void CViewWnd::OnWallpaper() {
     CommandWaitCursor wait;
     const std::string path = EntryText(sel);
     if (m_shownKind == peekar::FileKind::Jpeg) {
-        if (m_decoders.readJpeg)
-            m_decoders.readJpeg(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0, &target,
-                                nullptr);
-    } else if (m_decoders.readBmp) {
-        m_decoders.readBmp(path, nullptr, nullptr, nullptr, m_settings.ReduceColor, &target, nullptr);
+        peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0, &target,
+                             nullptr);
+    } else {
+        peekar::ReadBmpFile(path, nullptr, nullptr, nullptr, m_settings.ReduceColor, &target, nullptr);
     }
     // A desktop is never pointed at a file that is not there.
     if (FileExists(target)) peekar::SetDesktopWallpaper(target);

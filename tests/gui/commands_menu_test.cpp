@@ -17,7 +17,6 @@
 #include "app/file_kind.h"
 #include "app/option_sheet.h"
 #include "codecs/icon_writer.h"
-#include "codecs/jpeg_file.h"
 #include "commands_dialogs.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/wallpaper.h"
@@ -253,9 +252,6 @@ private slots:
         QFETCH(int, bitCount);
         FakeDialogs dialogs;
         ViewerHarness h;
-        peekar::PictureDecoders decoders = peekar::DefaultPictureDecoders();
-        decoders.readJpeg = &peekar::ReadJpegFile;
-        h.view->SetPictureDecoders(decoders);
         h.SetEntries({kDataDir + "/jpeg/testorig.jpg"});
         h.list.selection = 0;
         h.view->SetKind(Jpeg);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/file_kind.h"
-#include "codecs/jpeg_file.h"
 #include "commands_dialogs.h"
 #include "viewer/wallpaper.h"
 #include "viewer_fixtures.h"
@@ -102,9 +101,6 @@ private slots:
         QFETCH(int, bitCount);
         qputenv("XDG_CURRENT_DESKTOP", "GNOME");
         ViewerHarness h;
-        peekar::PictureDecoders decoders = peekar::DefaultPictureDecoders();
-        decoders.readJpeg = &peekar::ReadJpegFile;
-        h.view->SetPictureDecoders(decoders);
         std::string source = PEEKAR_TEST_DATA_DIR "/jpeg/testorig.jpg";
         if (kind == peekar::FileKind::Bitmap) {
             source = m_dir.path().toStdString() + "/wall-src.bmp";
