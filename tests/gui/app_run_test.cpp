@@ -143,7 +143,7 @@ private slots:
             QTest::keyClick(panel, Qt::Key_Escape);
             escapeKept = panel->isVisible();
             app->settings().TopMost = 0;  // as the panel menu would
-            panel->done(0);
+            static_cast<QDialog*>(panel)->done(0);  // the panel overrides done() as protected
         });
         poll.start();
         QCOMPARE(app->Run(), 0);
