@@ -89,6 +89,8 @@ public:
     void SetIconCounter(std::function<int(const std::string&)> counter) { m_iconCounter = std::move(counter); }
     // Stops a running search and waits for its worker.
     void StopSearch();
+    // Ends the dialog: the panel's window-destruction steps, then the base.
+    void done(int result) override;
 
 signals:
     // A message arrived and was handled (tests and other windows watch it).
@@ -99,7 +101,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void done(int result) override;
 
 private:
     void BuildControls();
