@@ -86,6 +86,10 @@ CPanelDlg::CPanelDlg(AppSettings& settings, QWidget* parent) : QDialog(parent), 
     setWindowTitle(QStringLiteral("Peekar"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    // The panel is shown while it initialises, before the application runs
+    // it: it is modal from the start, so that running it finds it modal, and
+    // window-modal without a parent, so that the viewer stays usable.
+    setWindowModality(Qt::WindowModal);
     g_panel.store(this);
     BuildControls();
     OnInitDialog();
