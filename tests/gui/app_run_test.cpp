@@ -116,10 +116,6 @@ private slots:
 
     // Runs last: the whole start-up, a modal run and the shut-down.
     void runLoadsRunsTheEventLoopAndSaves() {
-        // With the full panel in place this case never sees the panel as the
-        // active modal window and waits for ever; skipped until the start-up
-        // test drives the real panel.
-        QSKIP("waits for ever with the full panel; to be reworked against the real panel");
         auto* app = static_cast<peekar::CViewerApp*>(qApp);
         const QString configFolder = m_home.filePath(QStringLiteral("config/TOBELU Soft"));
         const QString iniFile = configFolder + QStringLiteral("/gui_app_run_test.ini");
