@@ -61,7 +61,7 @@ bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height) {
     const auto size = CheckedSize(out.stride24, height);
     // The device bitmap made from it must fit the budget as well.
     if (!size || !CheckedSize(width, std::uint64_t{height} * 4)) return false;
-    if (!Allocate(out.pixels24, *size)) return false;
+    if (!out.pixels24.Allocate(static_cast<std::size_t>(*size))) return false;
     out.size24 = static_cast<std::uint32_t>(*size);
     out.header24 = BitmapInfoHeader{};
     out.header24.biSize = 40;

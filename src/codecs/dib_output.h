@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/packed_dib.h"
+#include "codecs/zeroed_bytes.h"
 #include "platform/raster.h"
 
 namespace peekar {
@@ -18,7 +19,7 @@ struct DibOutput {
     int reduce = 0;
     BitmapInfoHeader header24;
     std::uint16_t stride24 = 0;
-    std::vector<std::uint8_t> pixels24;  // bottom-up rows, zero-filled
+    ZeroedBytes pixels24;  // bottom-up rows, zero-filled
     std::uint32_t size24 = 0;
     std::vector<std::uint8_t> header8;   // 1064-byte header block (info header + 256 RGBQUADs)
     std::uint16_t stride8 = 0;

@@ -48,7 +48,7 @@ TEST(PrepareDib, StridesSizesAndHeader) {
         ASSERT_TRUE(PrepareDib8(out, c.width, c.height));
         EXPECT_EQ(out.stride24, c.stride24);
         EXPECT_EQ(out.size24, std::uint32_t{c.stride24} * c.height);
-        EXPECT_EQ(out.pixels24, Bytes(out.size24, 0));
+        EXPECT_EQ(Bytes(out.pixels24.begin(), out.pixels24.end()), Bytes(out.size24, 0));
         EXPECT_EQ(out.stride8, c.stride8);
         EXPECT_EQ(out.pixels8, Bytes(std::size_t{c.stride8} * c.height, 0));
         EXPECT_EQ(out.header8, Bytes(1064, 0));
