@@ -1,6 +1,7 @@
 #include "panel/panel_dlg.h"
 
 #include <QFile>
+#include <QThread>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+
+#include <chrono>
+#include <cstring>
 
 #include "app/file_kind.h"
 #include "app/path_helpers.h"
@@ -25,6 +29,7 @@
 #include "panel/search_status_dlg.h"
 #include "panel/search_worker.h"
 #include "panel/viewer_link.h"
+#include "media/mci_device.h"
 #include "platform/drive_types.h"
 
 using namespace peekar;
@@ -33,6 +38,7 @@ CViewWnd* g_viewWnd = nullptr;
 std::vector<std::string> g_driveRoots;
 int g_firstFixedDrive = -1;
 std::unique_ptr<ManualResetEvent> g_displayDone;
+SlideshowRequest g_slideshowRequest;
 
 namespace {
 
@@ -207,10 +213,10 @@ void CPanelDlg::OnInitDialog() {
     CreateViewer();
     // 12
     m_speed->setRange(0, m_delayMax);
-    m_speed->setValue(m_delayMax - m_delay);
+    m_speed->setValue(m_delayMax - m_delay.load());
     m_speed->setPageStep(m_delayMax / 10);
     connect(m_speed, &QSlider::valueChanged, this, &CPanelDlg::OnSpeedMoved);
-    if (g_viewWnd) g_viewWnd->SetSpeed(static_cast<unsigned>(m_delay));
+    if (g_viewWnd) g_viewWnd->SetSpeed(static_cast<unsigned>(m_delay.load()));
     // 13
     m_resultList->setToolTip(QStringLiteral("ダブルクリックでファイル名をクリップボードにコピー"));
     // 14
@@ -278,6 +284,8 @@ void CPanelDlg::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
     StopSearch();
+    StopSlideshow();
+    CloseMedia();
     if (g_viewWnd != nullptr) {
         g_viewWnd->AllowClose();
         delete g_viewWnd;
@@ -302,6 +310,12 @@ void CPanelDlg::customEvent(QEvent* event) {
         OnSearchBatch(*static_cast<SearchBatchEvent*>(event));
         return;
     }
+    if (event->type() == MciNotifyEvent::eventType()) {
+        const auto* notice = static_cast<MciNotifyEvent*>(event);
+        if (!m_destroyed) OnMciNotify(notice->code(), notice->deviceId() & 0xFFFF);
+        emit messageHandled(MM_MCINOTIFY, static_cast<quintptr>(notice->code()), notice->deviceId());
+        return;
+    }
     QDialog::customEvent(event);
 }
 
@@ -317,6 +331,9 @@ void CPanelDlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lPa
     case WM_SETTOPMOST: OnSetTopMost(wParam); break;
     case WM_SETFULLPATH: OnSetFullPath(wParam); break;
     case WM_MOVESELECTION: OnMoveSelection(wParam); break;
+    case WM_PLAYSELECTED:
+        if (!m_destroyed) PlaySelected();
+        break;
     case WM_COMMAND: OnCommand(static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF)); break;
     case WM_SYSCOMMAND: OnSysCommand(static_cast<unsigned>(wParam)); break;
     case WM_RBUTTONUP:
@@ -351,6 +368,9 @@ void CPanelDlg::OnCommand(int id, int code) {
     case PanelId::Search: OnSearch(); break;
     case PanelId::Next: OnNext(); break;
     case PanelId::Previous: OnPrevious(); break;
+    case PanelId::Skip:
+        if (KindGroupOf(m_kind) == KindGroup::Media) StopPlayback(1);
+        break;
     case PanelId::ResultList:
         if (code == static_cast<int>(LBN_SELCHANGE)) ShowSelection();
         if (code == static_cast<int>(LBN_DBLCLK)) OnResultDblClk();
@@ -407,8 +427,8 @@ void CPanelDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CPanelDlg::OnSpeedMoved(int position) {
-    m_delay = m_delayMax - position;
-    if (g_viewWnd) g_viewWnd->SetSpeed(static_cast<unsigned>(m_delay));
+    m_delay.store(m_delayMax - position);
+    if (g_viewWnd) g_viewWnd->SetSpeed(static_cast<unsigned>(m_delay.load()));
 }
 
 // ---------------------------------------------------------------- search
@@ -533,10 +553,11 @@ void CPanelDlg::ShowSelection() {
             }
         } else {
             const int fit = m_settings.FitToPicture;
-            std::atomic<int>* scrollDone = m_settings.AutoScroll == 1 ? done : nullptr;
-            if (m_kind == FileKind::Bitmap) g_viewWnd->ShowBitmap(i, fit, scrollDone);
-            if (m_kind == FileKind::Jpeg) g_viewWnd->ShowJpeg(i, fit, scrollDone);
-            if (m_kind == FileKind::Gif) g_viewWnd->ShowGif(i, done, fit);
+            std::atomic<int>* given = m_kind == FileKind::Gif || m_settings.AutoScroll == 1 ? done : nullptr;
+            m_viewerGivenDone.store(given != nullptr ? 1 : 0);
+            if (m_kind == FileKind::Bitmap) g_viewWnd->ShowBitmap(i, fit, given);
+            if (m_kind == FileKind::Jpeg) g_viewWnd->ShowJpeg(i, fit, given);
+            if (m_kind == FileKind::Gif) g_viewWnd->ShowGif(i, given, fit);
         }
     }
     if (g_displayDone) g_displayDone->Set();
@@ -588,8 +609,8 @@ void CPanelDlg::OnMoveSelection(std::uintptr_t step) {
 
 void CPanelDlg::OnNext() {
     m_stopShow.store(0);
-    if (g_viewWnd == nullptr) return;
     if (KindGroupOf(m_kind) == KindGroup::IconGrid) {
+        if (g_viewWnd == nullptr) return;
         int first = 0, last = 0;
         if (!g_viewWnd->GetVisibleRange(first, last)) return;
         int rows = 0, columns = 0;
@@ -599,12 +620,21 @@ void CPanelDlg::OnNext() {
             m_resultList->SetCurSel(next);
             g_viewWnd->ShowFrom(next);
         }
+        return;
+    }
+    if (m_running.load() == 1 || m_resultList->GetCurSel() < 0) return;
+    if (KindGroupOf(m_kind) == KindGroup::Picture) {
+        StartSlideshow();
+    } else {
+        m_running.store(1);
+        m_viewerDone.store(0);
+        PostMessageTo(this, WM_PLAYSELECTED, 0, 0);
     }
 }
 
 void CPanelDlg::OnPrevious() {
-    if (g_viewWnd == nullptr) return;
     if (KindGroupOf(m_kind) == KindGroup::IconGrid) {
+        if (g_viewWnd == nullptr) return;
         int first = 0, last = 0;
         if (!g_viewWnd->GetVisibleRange(first, last) || first <= 0) return;
         int rows = 0, columns = 0;
@@ -614,6 +644,8 @@ void CPanelDlg::OnPrevious() {
         g_viewWnd->ShowFrom(back);
     } else if (KindGroupOf(m_kind) == KindGroup::Picture) {
         m_stopShow.store(1);
+    } else {
+        StopPlayback(0);
     }
 }
 
@@ -690,4 +722,93 @@ void CPanelDlg::OnDeleteFile() {
         m_resultList->SetCurSel(-1);
     }
     ShowFileCount();
+}
+
+// ---------------------------------------------------------------- slideshow
+
+void CPanelDlg::StartSlideshow() {
+    // The previous worker has posted its end already (m_running is 0): wait
+    // for its last steps before the one request is filled again.
+    if (m_slideshowThread.joinable()) m_slideshowThread.join();
+    m_running.store(1);
+    m_viewerDone.store(0);
+    UpdateButtons();
+    g_slideshowRequest.panel = this;
+    g_slideshowRequest.resultList = m_resultList;
+    g_slideshowRequest.kind = m_kind;
+    g_slideshowRequest.delay = &m_delay;
+    g_slideshowRequest.stopFlag = &m_stopShow;
+    g_slideshowRequest.doneMessage = WM_SHOWENDED;
+    g_slideshowRequest.viewerDone = &m_viewerDone;
+    m_slideshowThread = std::thread(SlideshowWorker, g_slideshowRequest);
+}
+
+void CPanelDlg::StopSlideshow() {
+    if (!m_slideshowThread.joinable()) return;
+    m_stopShow.store(1);
+    // Nothing will show the pending picture any more: let the worker go on.
+    if (g_displayDone) g_displayDone->Set();
+    m_slideshowThread.join();
+}
+
+int SlideshowWorker(SlideshowRequest request) {
+    using namespace std::chrono;
+    CFileListBox& list = *request.resultList;
+    const bool picture = request.kind == FileKind::Bitmap || request.kind == FileKind::Gif ||
+                         request.kind == FileKind::Jpeg;
+    const auto stopped = [&] { return request.stopFlag->load() != 0; };
+    while (!stopped()) {
+        // 1-2: the entry after the selection, or the end of the list.
+        const int i = list.GetCurSel() + 1;
+        const bool end = i >= list.GetCount();
+        if (!end) {
+            list.SetCurSel(i);
+            request.panel->ClearViewerGivenDone();
+            if (g_displayDone) g_displayDone->Reset();
+            // 3: the user-interface thread shows it.
+            if (picture)
+                PostMessageTo(request.panel, WM_COMMAND,
+                              (static_cast<std::uintptr_t>(LBN_SELCHANGE) << 16) | PanelId::ResultList, 0);
+            // 4
+            if (g_displayDone) g_displayDone->Wait(milliseconds(10000));
+            // 5: the pause, read anew at every step; a stop request cuts it short.
+            const int delay = request.delay->load();
+            const auto until = steady_clock::now() + milliseconds(delay > 0 ? delay : 0);
+            while (!stopped() && steady_clock::now() < until)
+                std::this_thread::sleep_for(std::min<steady_clock::duration>(milliseconds(20), until - steady_clock::now()));
+            // Then the picture's animation or scroll pass, when the viewer was
+            // given the done flag for it.
+            if (request.panel->awaitsViewer()) {
+                while (!stopped() && request.viewerDone->load() == 0) std::this_thread::sleep_for(milliseconds(100));
+                request.viewerDone->store(0);
+            }
+        }
+        // 6
+        QMetaObject::invokeMethod(request.panel, [panel = request.panel] { panel->UpdateButtons(); },
+                                  Qt::QueuedConnection);
+        if (end) break;
+    }
+    if (request.panel != nullptr && request.doneMessage != 0)
+        PostMessageTo(request.panel, request.doneMessage, 0, 0);
+    return 0;
+}
+
+// ---------------------------------------------------------------- media playback
+
+void CPanelDlg::CloseMedia() {
+    if (m_mciDevice == 0) return;
+    TheMciDevices().Close(m_mciDevice);
+    m_mciDevice = 0;
+}
+
+int CPanelDlg::ResultSelection() const { return m_resultList->GetCurSel(); }
+int CPanelDlg::ResultCount() const { return m_resultList->GetCount(); }
+std::string CPanelDlg::ResultPath(int index) const { return m_resultList->GetText(index); }
+void CPanelDlg::SelectResult(int index) { m_resultList->SetCurSel(index); }
+void CPanelDlg::PostPlaySelected() { PostMessageTo(this, WM_PLAYSELECTED, 0, 0); }
+void CPanelDlg::PostShowEnded() { PostMessageTo(this, WM_SHOWENDED, 0, 0); }
+
+void CPanelDlg::ShowMediaError(const std::string& text) {
+    ShowMessageBox(this, QString::fromStdString(text), QStringLiteral("Peekar"), QMessageBox::Ok,
+                   QMessageBox::Warning);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "media/media_playback.h"
 #include "panel/image_list.h"
 #include "panel/manual_reset_event.h"
 
@@ -41,7 +42,26 @@ extern int g_firstFixedDrive;
 // Set when a shown selection is on screen; the slideshow waits on it.
 extern std::unique_ptr<peekar::ManualResetEvent> g_displayDone;
 
-class CPanelDlg : public QDialog {
+class CPanelDlg;
+
+// The parameter block of the slideshow worker; one, filled just before the
+// worker starts.
+struct SlideshowRequest {
+    CPanelDlg* panel = nullptr;
+    CFileListBox* resultList = nullptr;
+    int kind = 0;
+    const std::atomic<int>* delay = nullptr;  // milliseconds, read anew at every step
+    const std::atomic<int>* stopFlag = nullptr;
+    unsigned doneMessage = 0;                 // posted at the end; 0: nothing
+    std::atomic<int>* viewerDone = nullptr;
+};
+extern SlideshowRequest g_slideshowRequest;
+
+// The slideshow thread routine: shows the entries after the selection one
+// after the other until the stop flag is set or the list ends.
+int SlideshowWorker(SlideshowRequest request);
+
+class CPanelDlg : public QDialog, private peekar::MediaPlaybackHost {
     Q_OBJECT
 public:
     explicit CPanelDlg(peekar::AppSettings& settings, QWidget* parent = nullptr);
@@ -61,9 +81,13 @@ public:
     void OnDeleteFile();
 
     // --- operations other parts of the program call ---
-    void ShowSelection();
-    void UpdateButtons();
+    void ShowSelection() override;
+    void UpdateButtons() override;
     void ShowFileCount();
+    // Media playback: WM_PLAYSELECTED, the device's notice, buttons 1009/1012.
+    int PlaySelected() { return m_playback.PlaySelected(); }
+    int OnMciNotify(peekar::MciNotifyCode code, peekar::MciDeviceId id) { return m_playback.OnMciNotify(code, id); }
+    void StopPlayback(int skip) { m_playback.StopPlayback(skip); }
     // The context menu (menu 141) with its marks and enabling set.
     std::unique_ptr<QMenu> MakeContextMenu();
 
@@ -77,12 +101,18 @@ public:
     CSearchStatusDlg* statusDlg() const { return m_pStatusDlg; }
     bool searching() const { return m_searchThread.joinable(); }
     int kind() const { return m_kind; }
-    int delay() const { return m_delay; }
+    int delay() const { return m_delay.load(); }
     peekar::AppSettings& settings() { return m_settings; }
     std::atomic<int>& viewerDone() { return m_viewerDone; }
     std::atomic<int>& stopShow() { return m_stopShow; }
     std::atomic<int>& running() { return m_running; }
-    int mciDevice() const { return m_mciDevice; }
+    int mciDevice() const { return static_cast<int>(m_mciDevice); }
+    // Whether the shown picture was handed the viewer-done flag: the
+    // slideshow then waits for its animation or scroll pass.
+    bool awaitsViewer() const { return m_viewerGivenDone.load() != 0; }
+    void ClearViewerGivenDone() { m_viewerGivenDone.store(0); }
+    // Whether a slideshow worker thread exists (running or about to end).
+    bool slideshowThreadAlive() const { return m_slideshowThread.joinable(); }
     const peekar::CImageList& imageList() const { return m_imageList; }
 
     // The search's icon counter (ExtractIconCount when empty).
@@ -114,6 +144,24 @@ private:
     void OnNext();
     void OnPrevious();
     void OnSpeedMoved(int position);
+    void StartSlideshow();
+    void StopSlideshow();
+    void CloseMedia();
+
+    // What media playback reads and changes of the panel.
+    int Kind() const override { return m_kind; }
+    peekar::MciDeviceId MciDevice() const override { return m_mciDevice; }
+    void SetMciDevice(peekar::MciDeviceId id) override { m_mciDevice = id; }
+    int Running() const override { return m_running.load(); }
+    void SetRunning(int running) override { m_running.store(running); }
+    int ResultSelection() const override;
+    int ResultCount() const override;
+    std::string ResultPath(int index) const override;
+    void SelectResult(int index) override;
+    void PostPlaySelected() override;
+    void PostShowEnded() override;
+    void ShowMediaError(const std::string& text) override;
+    QWidget* PanelWindow() override { return this; }
 
     peekar::AppSettings& m_settings;
 
@@ -126,13 +174,14 @@ private:
     std::atomic<int> m_abortSearch{0};
     std::vector<unsigned int> m_iconIndexes;
     int m_kind = 0;
-    int m_delay = 200;
+    std::atomic<int> m_delay{200};
     std::atomic<int> m_stopShow{0};
     int m_delayMax = 1000;
     std::atomic<int> m_running{0};
     std::atomic<int> m_viewerDone{0};
+    std::atomic<int> m_viewerGivenDone{0};
     int m_fullPath = 0;
-    int m_mciDevice = 0;
+    peekar::MciDeviceId m_mciDevice = 0;
     QIcon m_hIcon;
 
     // the dialog's other controls
@@ -146,6 +195,8 @@ private:
 
     std::unique_ptr<peekar::ResultListAccess> m_resultAccess;
     std::thread m_searchThread;
+    std::thread m_slideshowThread;
+    peekar::CMediaPlayback m_playback{*this};
     int m_listingMode = 0;
     std::function<int(const std::string&)> m_iconCounter;
     bool m_destroyed = false;

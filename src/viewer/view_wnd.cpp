@@ -28,6 +28,7 @@
 #include <optional>
 
 #include "app/file_kind.h"
+#include "app/command_event.h"
 #include "app/path_helpers.h"
 #include "viewer/media_type_icon.h"
 #include "viewer/raster_blit.h"
@@ -277,6 +278,17 @@ void CViewWnd::OnCommand(int id) {
         return;
     }
     RunCommand(id);
+}
+
+// Commands sent by number: the application's copy key (Ctrl+C, Ctrl+Insert)
+// while the viewer has the focus, and menu commands sent by other windows.
+bool CViewWnd::event(QEvent* event) {
+    if (event->type() == peekar::CommandEvent::EventType()) {
+        OnCommand(static_cast<peekar::CommandEvent*>(event)->id());
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CViewWnd::PostSelfCommand(int id) {

@@ -133,6 +133,7 @@ public:
     void SetCommandHandler(int id, std::function<void()> handler);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

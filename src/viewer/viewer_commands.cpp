@@ -10,6 +10,7 @@
 
 #include "app/file_kind.h"
 #include "app/option_sheet.h"
+#include "app/command_event.h"
 #include "app/path_helpers.h"
 #include "codecs/bmp_file.h"
 #include "codecs/icon_writer.h"
@@ -55,6 +56,7 @@ bool CViewWnd::RunCommand(int id) {
         case IdWallpaper: OnWallpaper(); return true;
         case IdNoWallpaper: peekar::SetDesktopWallpaper(std::string()); return true;
         case IdOptions: OnOptions(); return true;
+        case IdHelp: peekar::SendCommand(QCoreApplication::instance(), peekar::kCommandHelp); return true;
         case IdVersion: Post(peekar::ViewerToPanel::WmSysCommand, 16); return true;
         default: return false;
     }

@@ -17,39 +17,12 @@
 #include "media/gst_mci_devices.h"
 #include "media/media_playback.h"
 #include "media/mci_device.h"
+#include "media_files.h"
 
 using namespace peekar;
+using namespace media_test;
 
 namespace {
-
-// A 16-bit mono 8000 Hz PCM WAV of a tone, `ms` milliseconds long.
-QByteArray MakeWav(int ms) {
-    const std::uint32_t samples = 8 * static_cast<std::uint32_t>(ms);
-    QByteArray out("RIFF");
-    const auto put = [&out](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    put(36 + samples * 2, 4);
-    out.append("WAVEfmt ");
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(8000, 4);
-    put(16000, 4);
-    put(2, 2);
-    put(16, 2);
-    out.append("data");
-    put(samples * 2, 4);
-    for (std::uint32_t i = 0; i < samples; ++i) {
-        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::sin(i * 0.3) * 6000.0)), 2);
-    }
-    return out;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The device layer of the test: the real one, with a log of what was opened
 // and a way to make the next play or close fail.

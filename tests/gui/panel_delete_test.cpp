@@ -19,12 +19,6 @@ using namespace peekar;
 
 namespace {
 
-int CountMessages(const QSignalSpy& spy, unsigned msg) {
-    int n = 0;
-    for (const QList<QVariant>& m : spy) n += m[0].toUInt() == msg ? 1 : 0;
-    return n;
-}
-
 std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 QAction* Item(QMenu& menu, int id) {
@@ -47,9 +41,7 @@ private:
         const std::string t = MakeTree(m_home->path() + "/t" + std::to_string(++m_tree), files);
         if (counter) panel.SetIconCounter(std::move(counter));
         QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
-        panel.folderList()->ShowFolder(t, false);
-        panel.kindList()->setCurrentRow(kind);
-        qobject_cast<QPushButton*>(panel.control(PanelId::Search))->click();
+        StartSearch(panel, t, kind);
         [&] { PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1); }();
         return t;
     }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +19,7 @@
 
 #include "app/file_kind.h"
 #include "panel/message_box.h"
+#include "panel/folder_list_box.h"
 #include "panel/panel_dlg.h"
 #include "panel/panel_messages.h"
 
@@ -84,6 +88,22 @@ inline peekar::AppSettings Settings(const std::string& lastFolder) {
     s.LastAccessPath = lastFolder;
     return s;
 }
+
+// How many times the panel handled `msg`, from a spy on messageHandled.
+inline int CountMessages(const QSignalSpy& spy, unsigned msg) {
+    int n = 0;
+    for (const QList<QVariant>& m : spy) n += m[0].toUInt() == msg ? 1 : 0;
+    return n;
+}
+
+// Starts a search of `folder` for kind row `kind` the way the user does.
+inline void StartSearch(CPanelDlg& panel, const std::string& folder, int kind) {
+    panel.folderList()->ShowFolder(folder, false);
+    panel.kindList()->setCurrentRow(kind);
+    qobject_cast<QPushButton*>(panel.control(peekar::PanelId::Search))->click();
+}
+
+inline QPushButton* Button(const CPanelDlg& panel, int id) { return qobject_cast<QPushButton*>(panel.control(id)); }
 
 // Runs the panel's posted messages until `done` holds (bounded by QTRY's wait).
 #define PANEL_WAIT(cond) QTRY_VERIFY_WITH_TIMEOUT(cond, 20000)

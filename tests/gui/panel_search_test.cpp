@@ -31,19 +31,6 @@ std::vector<std::string> Entries(const CPanelDlg& panel) {
 
 std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-int CountMessages(const QSignalSpy& spy, unsigned msg) {
-    int n = 0;
-    for (const QList<QVariant>& m : spy) n += m[0].toUInt() == msg ? 1 : 0;
-    return n;
-}
-
-// Starts a search of `folder` for kind row `kind` the way the user does.
-void StartSearch(CPanelDlg& panel, const std::string& folder, int kind) {
-    panel.folderList()->ShowFolder(folder, false);
-    panel.kindList()->setCurrentRow(kind);
-    qobject_cast<QPushButton*>(panel.control(PanelId::Search))->click();
-}
-
 }  // namespace
 
 class PanelSearchTest : public QObject {
