@@ -18,56 +18,12 @@
 #include "media/media_playback.h"
 #include "media/mci_device.h"
 #include "media_files.h"
+#include "recording_devices.h"
 
 using namespace peekar;
 using namespace media_test;
 
 namespace {
-
-// The device layer of the test: the real one, with a log of what was opened
-// and a way to make the next play or close fail.
-class RecordingDevices : public MciDevices {
-public:
-    struct Opened {
-        std::string path;
-        std::string type;
-        MciWindowStyle style;
-        QWidget* parent;
-    };
-    std::vector<Opened> opened;
-    std::vector<MciNotifyCode> notices;
-    bool failNextPlay = false;
-    bool failNextClose = false;
-    std::function<void()> onPlay;  // runs after every successful play
-
-    MciError Open(const MciOpenParams& params, MciDeviceId& id) override {
-        const MciError error = m_real.Open(params, id);
-        opened.push_back({params.elementName, params.deviceType, params.windowStyle, params.parentWindow});
-        return error;
-    }
-    MciError Play(MciDeviceId id, QObject* notify) override {
-        if (failNextPlay) {
-            failNextPlay = false;
-            return MciError::DeviceError;
-        }
-        const MciError error = m_real.Play(id, notify);
-        if (error == MciError::None && onPlay) onPlay();
-        return error;
-    }
-    MciError Stop(MciDeviceId id) override { return m_real.Stop(id); }
-    MciError Close(MciDeviceId id) override {
-        const MciError error = m_real.Close(id);
-        if (failNextClose) {
-            failNextClose = false;
-            return MciError::DeviceError;
-        }
-        return error;
-    }
-    int OpenCount() const override { return m_real.OpenCount(); }
-
-private:
-    GstMciDevices m_real{GstMciOptions::FakeSinks()};
-};
 
 // The panel as playback sees it: a result list, a selection, the two state
 // members and messages posted to itself.

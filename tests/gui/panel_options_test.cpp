@@ -1,0 +1,121 @@
+// The panel and the viewer's commands together: the options sheet and the
+// panel's menu changing the same settings, and commands sent to the viewer by
+// number (the application's copy key, help).
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include "app/command_event.h"
+#include "app/file_kind.h"
+#include "app/option_sheet.h"
+#include "commands_dialogs.h"
+#include "panel/file_list_box.h"
+#include "panel/viewer_link.h"
+#include "panel_fixture.h"
+
+using namespace panel_test;
+using namespace peekar;
+
+namespace {
+
+bool MenuChecked(CPanelDlg& panel, int id) {
+    std::unique_ptr<QMenu> menu = panel.MakeContextMenu();
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == id) return a->isChecked();
+    return false;
+}
+
+// Records the commands that reach the application object.
+struct AppCommands : QObject {
+    std::vector<int> ids;
+    AppCommands() { qApp->installEventFilter(this); }
+    ~AppCommands() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == CommandEvent::EventType())
+            ids.push_back(static_cast<CommandEvent*>(event)->id());
+        return false;
+    }
+};
+
+}  // namespace
+
+class PanelOptionsTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::string m_tree;
+
+private slots:
+    void initTestCase() {
+        m_home = std::make_unique<TempHome>();
+        SetMciTable({"wav=WaveAudio"});
+        m_tree = MakeTree(m_home->path() + "/waves", {"one.wav", "two.wav"});
+    }
+
+    // Full paths switched in the sheet show in the list and the menu's mark;
+    // switched back from the menu, the sheet shows the new value.
+    void fullPathAgreesBetweenSheetAndMenu() {
+        AppSettings s = Settings(m_tree);
+        s.MainListFullPath = 1;
+        CPanelDlg panel(s);
+        QVERIFY(panel.resultList()->fullPath());
+        QVERIFY(MenuChecked(panel, ID_FULLPATH));
+
+        FakeDialogs dialogs;
+        bool boxShown = true;
+        dialogs.modal = [&](QDialog& dialog) {
+            dialog.show();
+            auto& sheet = static_cast<COptionSheet&>(dialog);
+            boxShown = sheet.Page().CheckBox(COptionPage1::IdFullPath)->isChecked();
+            sheet.Page().CheckBox(COptionPage1::IdFullPath)->click();
+            dialog.accept();
+            return dialog.result();
+        };
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        g_viewWnd->OnCommand(CViewWnd::IdOptions);
+        PANEL_WAIT(CountMessages(handled, WM_SETFULLPATH) == 1);
+        QVERIFY(boxShown);
+        QCOMPARE(s.MainListFullPath, 0);
+        QVERIFY(!panel.resultList()->fullPath());
+        QVERIFY(!MenuChecked(panel, ID_FULLPATH));
+
+        panel.OnCommand(ID_FULLPATH);
+        PANEL_WAIT(CountMessages(handled, WM_SETFULLPATH) == 2);
+        QCOMPARE(s.MainListFullPath, 1);
+        QVERIFY(panel.resultList()->fullPath());
+        QVERIFY(MenuChecked(panel, ID_FULLPATH));
+        dialogs.modal = [&](QDialog& dialog) {
+            dialog.show();
+            boxShown = static_cast<COptionSheet&>(dialog).Page().CheckBox(COptionPage1::IdFullPath)->isChecked();
+            dialog.reject();
+            return dialog.result();
+        };
+        boxShown = false;
+        g_viewWnd->OnCommand(CViewWnd::IdOptions);
+        QVERIFY(boxShown);
+    }
+
+    // The copy key reaches the viewer as command 57634 and copies the
+    // selected entry's path; help goes on to the application.
+    void commandsSentToTheViewer() {
+        AppSettings s = Settings(m_tree);
+        CPanelDlg panel(s);
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, m_tree, FileKind::Wave);
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        panel.resultList()->SetCurSel(1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QVERIFY(SendCommand(g_viewWnd, kCommandCopy));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(panel.resultList()->GetText(1)));
+
+        AppCommands app;
+        QVERIFY(SendCommand(g_viewWnd, kCommandHelp));
+        QCOMPARE(app.ids, std::vector<int>{kCommandHelp});
+    }
+};
+
+QTEST_MAIN(PanelOptionsTest)
+#include "panel_options_test.moc"
