@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "app/file_kind.h"
+#include "app/kind_list.h"
 #include "app/path_helpers.h"
 #include "panel/about_dlg.h"
 #include "panel/clipboard_drag.h"
@@ -201,11 +202,7 @@ void CPanelDlg::OnInitDialog() {
     connect(m_resultList, &CFileListBox::dblClk, this,
             [this] { OnCommand(PanelId::ResultList, static_cast<int>(LBN_DBLCLK)); });
     // 9
-    m_kindList->clear();
-    for (int k = 0; k < FileKind::Count; ++k) {
-        const std::string_view label = KindLabel(k);
-        m_kindList->addItem(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
-    }
+    FillKindList(m_kindList);
     m_kindList->setCurrentRow(0);
     // 10
     PlacePanel();
@@ -436,6 +433,11 @@ void CPanelDlg::OnSpeedMoved(int position) {
 void CPanelDlg::OnSearch() {
     // One search at a time: the button is disabled while one runs.
     if (m_searchThread.joinable()) return;
+    // The list is about to be refilled: a running slideshow or continuous
+    // play would go on over entries of another kind, so both end here.
+    StopSlideshow();
+    if (m_mciDevice != 0) StopPlayback(0);
+    m_running.store(0);
     m_abortSearch.store(0);
     m_pStatusDlg = new CSearchStatusDlg(&m_abortSearch, this);
     m_pStatusDlg->show();

@@ -239,6 +239,23 @@ private slots:
         QCOMPARE(ButtonStates(panel), kIdle);
     }
 
+    // A new search stops the file that plays and ends continuous play.
+    void searchingStopsPlayback() {
+        AppSettings s = Settings(m_long);
+        CPanelDlg panel(s);
+        Search(panel, m_long, FileKind::Wave);
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        Button(panel, PanelId::Next)->click();
+        PANEL_WAIT(panel.mciDevice() != 0);
+        Search(panel, m_short, FileKind::Wave);
+        PANEL_WAIT(CountMessages(handled, MM_MCINOTIFY) == 1);
+        QTest::qWait(300);
+        QCOMPARE(m_devices->opened.size(), 1u);
+        QCOMPARE(panel.mciDevice(), 0);
+        QCOMPARE(panel.running().load(), 0);
+        QCOMPARE(ButtonStates(panel), kIdle);
+    }
+
     // Closing the panel while a file plays closes its device.
     void closingThePanelClosesTheDevice() {
         {

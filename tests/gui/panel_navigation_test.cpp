@@ -310,6 +310,26 @@ private slots:
         QCOMPARE(panel.viewerDone().load(), 0);
     }
 
+    // A new search ends a running slideshow before it refills the list.
+    void searchingEndsTheSlideshow() {
+        AppSettings s = Settings(m_jpegs);
+        s.AutoScroll = 0;
+        CPanelDlg panel(s);
+        Search(panel, m_jpegs, FileKind::Jpeg);
+        qobject_cast<QSlider*>(panel.control(PanelId::Speed))->setValue(0);
+        ShowLog log(panel);
+        Button(panel, PanelId::Next)->click();
+        PANEL_WAIT(log.shown.size() == 1);
+        Search(panel, m_gifs, FileKind::Gif);
+        QVERIFY(!panel.slideshowThreadAlive());
+        QCOMPARE(log.ended, 1);
+        QCOMPARE(log.shown.size(), 1u);
+        QCOMPARE(panel.running().load(), 0);
+        QCOMPARE(panel.resultList()->GetCount(), 2);
+        QCOMPARE(panel.resultList()->GetCurSel(), 0);
+        QVERIFY(Button(panel, PanelId::Next)->isEnabled());
+    }
+
     void closingThePanelEndsTheSlideshow() {
         AppSettings s = Settings(m_jpegs);
         s.AutoScroll = 0;
