@@ -153,9 +153,9 @@ int CGifDecoder::Walk() {
             ++pos;
             const bool decode = WantsDecoding(minimumCodeSize) && MakeFrameBuffers(minimumCodeSize);
             if (decode) {
-                m_lzw.Start(minimumCodeSize);
-                m_writer.Start(m_dib.get() + m_rowsOffset, m_width, m_height, m_rowBytes, m_bits, m_activeTable, m_activeCount, m_lzw.clearCode(),
-                               m_interlaced);
+                m_writer.Start(m_dib.get() + m_rowsOffset, m_width, m_height, m_rowBytes, m_bits,
+                               m_activeTable, m_activeCount, 1 << minimumCodeSize, m_interlaced);
+                m_lzw.Start(minimumCodeSize, m_writer.pixelCount());
             }
             SubBlocks(pos, decode);
             HandOut(decode);

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "codecs/size_budget.h"
+
 namespace peekar {
 namespace {
 
@@ -13,20 +15,45 @@ std::uint64_t Load64Le(const std::uint8_t* p) {
     return v;
 }
 
-// Copies a string that was written earlier in the rows. The source may end
-// inside the destination (a code standing for the previous string plus its
-// first value), so the copy goes forward one value at a time there.
-void CopyString(std::uint8_t* dst, const std::uint8_t* src, int length) {
-    if (src + length <= dst || dst + length <= src) {
-        std::memcpy(dst, src, static_cast<std::size_t>(length));
-    } else {
-        for (int i = 0; i < length; ++i) dst[i] = src[i];
+// Tops up the bit buffer so that it holds at least codeSize bits; false when
+// the data ran out first (everything left is in the buffer then).
+inline bool Fill(std::uint64_t& bits, int& count, int codeSize, const std::uint8_t* data,
+                 std::size_t size, std::size_t& at) {
+    if (count >= codeSize) return true;
+    if (size - at >= 8) {
+        bits |= Load64Le(data + at) << count;
+        at += static_cast<std::size_t>((63 - count) >> 3);
+        count |= 56;
+        return true;
     }
+    while (count <= 56 && at < size) {
+        bits |= static_cast<std::uint64_t>(data[at++]) << count;
+        count += 8;
+    }
+    return count >= codeSize;
+}
+
+// Copies `length` values that lie wholly before dst, in 16-byte pieces: up
+// to 15 bytes past dst + length are overwritten, and read past src + length.
+inline void CopyEarlier(std::uint8_t* dst, const std::uint8_t* src, int length) {
+    do {
+        std::uint8_t piece[16];
+        std::memcpy(piece, src, 16);
+        std::memcpy(dst, piece, 16);
+        src += 16;
+        dst += 16;
+        length -= 16;
+    } while (length > 0);
+}
+
+inline void Store64Le(std::uint8_t* p, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
 }
 
 }  // namespace
 
-void CGifLzwDecoder::Start(int minimumCodeSize) {
+void CGifLzwDecoder::Start(int minimumCodeSize, std::size_t pixelCount) {
     m_finished = false;
     m_initialCodeSize = minimumCodeSize + 1;
     m_clearCode = 1 << minimumCodeSize;
@@ -34,39 +61,205 @@ void CGifLzwDecoder::Start(int minimumCodeSize) {
     m_bitBuffer = 0;
     m_bitCount = 0;
     Clear();
+
+    // Values of up to 8 bits go through the stream; the buffer is kept for
+    // later images that fit in it.
+    m_streaming = false;
+    m_streamLimit = 0;
+    m_streamPos = 0;
+    m_placed = 0;
+    if (minimumCodeSize <= 8 && pixelCount > 0) {
+        const auto bytes = CheckedSize(pixelCount, 1, kStreamSlack);
+        if (bytes && (m_stream.size() >= *bytes || m_stream.Allocate(*bytes))) {
+            m_streaming = true;
+            m_streamLimit = pixelCount;
+            for (int i = 0; i < m_clearCode; ++i) {
+                m_shortLo[i] = static_cast<std::uint64_t>(i);
+                m_shortHi[i] = 0;
+            }
+        }
+    }
 }
 
 void CGifLzwDecoder::Clear() {
     m_codeSize = m_initialCodeSize;
     m_previous = 0;
     m_hasPrevious = false;
-    m_prevWhere = nullptr;
+    m_prevWhere = kNowhere;
+    m_prevLength = 1;                 // the string of code 0, which m_previous names
+    m_prevShort = ShortString{0, 0};
     m_table.Reset(m_clearCode);
 }
 
 void CGifLzwDecoder::Feed(const std::uint8_t* data, std::size_t size, GifPixelWriter& out) {
     if (m_finished) return;
+    std::size_t at = 0;
+    if (m_streaming) {
+        FeedStream(data, size, at);
+        Place(out);
+        if (m_streaming || m_finished) return;
+    }
+    FeedGeneral(data, size, at, out);
+}
+
+void CGifLzwDecoder::Place(GifPixelWriter& out) {
+    if (m_streamPos > m_placed) {
+        out.Place(m_stream.get() + m_placed, m_streamPos - m_placed);
+        m_placed = m_streamPos;
+    }
+}
+
+// Every string written here lies whole in the stream, right behind the
+// previous one, so a new entry (the previous string plus this string's first
+// value) is found where the previous string begins. Short strings are also
+// kept whole in m_short and copied from there.
+void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std::size_t& at) {
     std::uint64_t bits = m_bitBuffer;
     int count = m_bitCount;
     int codeSize = m_codeSize;
-    std::size_t at = 0;
-    const std::uint8_t* prevWhere = m_prevWhere;
+    int previous = m_previous;
+    bool hasPrevious = m_hasPrevious;
+    std::uint32_t prevWhere = m_prevWhere;
     int prevLength = m_prevLength;
+    ShortString prevShort = m_prevShort;
+    std::size_t pos = m_streamPos;
+    std::uint8_t* const stream = m_stream.get();
+    std::uint32_t* const where = m_where.get();
+    std::uint64_t* const shortLo = m_shortLo.get();
+    std::uint64_t* const shortHi = m_shortHi.get();
+    const std::size_t limit = m_streamLimit;
+    const int clearCode = m_clearCode;
+    const int endCode = m_endCode;
 
-    for (;;) {
-        if (count < codeSize) {
-            if (size - at >= 8) {
-                bits |= Load64Le(data + at) << count;
-                at += static_cast<std::size_t>((63 - count) >> 3);
-                count |= 56;
-            } else {
-                while (count <= 56 && at < size) {
-                    bits |= static_cast<std::uint64_t>(data[at++]) << count;
-                    count += 8;
-                }
-                if (count < codeSize) break;
+    // The short string s of `length` values with v appended.
+    const auto append = [](ShortString s, int length, std::uint64_t v) {
+        if (length < 8)
+            s.lo |= v << (8 * length);
+        else
+            s.hi |= v << (8 * (length - 8));
+        return s;
+    };
+
+    while (Fill(bits, count, codeSize, data, size, at)) {
+        const int code = static_cast<int>(bits & ((1u << codeSize) - 1));
+        const int sizeBefore = m_table.size();
+
+        if (code < sizeBefore && code != clearCode && code != endCode) {
+            const CLzwTable::Entry& e = m_table[code];
+            const int length = e.length;
+            if (static_cast<std::size_t>(length) > limit - pos) {
+                m_streaming = false;  // past the last pixel: left to FeedGeneral
+                break;
             }
+            std::uint8_t* dst = stream + pos;
+            ShortString current{};
+            if (length <= kShortLength) {
+                current = ShortString{shortLo[code], shortHi[code]};
+                Store64Le(dst, current.lo);
+                Store64Le(dst + 8, current.hi);
+            } else if (where[code] != kNowhere) {
+                CopyEarlier(dst, stream + where[code], length);
+            } else {
+                m_table.Expand(code, dst);
+            }
+            if (hasPrevious && m_table.Add(previous, e.first)) {
+                where[sizeBefore] = prevWhere;
+                if (prevLength < kShortLength) {
+                    const ShortString made = append(prevShort, prevLength, e.first);
+                    shortLo[sizeBefore] = made.lo;
+                    shortHi[sizeBefore] = made.hi;
+                }
+            }
+            prevShort = current;
+            prevLength = length;
+            prevWhere = static_cast<std::uint32_t>(pos);
+            pos += static_cast<std::size_t>(length);
+        } else if (code == clearCode) {
+            bits >>= codeSize;
+            count -= codeSize;
+            Clear();
+            codeSize = m_codeSize;
+            previous = 0;
+            hasPrevious = false;
+            prevWhere = kNowhere;
+            prevLength = m_prevLength;
+            prevShort = m_prevShort;
+            continue;
+        } else if (code == endCode) {
+            bits >>= codeSize;
+            count -= codeSize;
+            m_finished = true;
+            break;
+        } else if (previous < sizeBefore) {
+            // A code past the table's end stands for the previous string
+            // plus that string's first value: that entry is added, then
+            // looked up (it exists only when the code is the next free one).
+            const bool writes = code == sizeBefore && sizeBefore < CLzwTable::kMaxEntries;
+            const int length = prevLength + 1;
+            if (writes && static_cast<std::size_t>(length) > limit - pos) {
+                m_streaming = false;
+                break;
+            }
+            const std::uint16_t first = m_table[previous].first;
+            if (m_table.Add(previous, first)) {
+                ShortString made{};
+                if (length <= kShortLength) {
+                    made = append(prevShort, prevLength, first);
+                    shortLo[sizeBefore] = made.lo;
+                    shortHi[sizeBefore] = made.hi;
+                }
+                if (writes) {
+                    std::uint8_t* dst = stream + pos;
+                    if (length <= kShortLength) {
+                        Store64Le(dst, made.lo);
+                        Store64Le(dst + 8, made.hi);
+                    } else if (prevWhere != kNowhere) {
+                        CopyEarlier(dst, stream + prevWhere, prevLength);
+                        dst[prevLength] = stream[prevWhere];
+                    } else {
+                        m_table.Expand(code, dst);
+                    }
+                    where[sizeBefore] = prevWhere;
+                    prevShort = made;
+                    prevLength = length;
+                    prevWhere = static_cast<std::uint32_t>(pos);
+                    pos += static_cast<std::size_t>(length);
+                } else {
+                    where[sizeBefore] = kNowhere;
+                    prevWhere = kNowhere;
+                }
+            } else {
+                prevWhere = kNowhere;
+            }
+        } else {
+            prevWhere = kNowhere;
         }
+        bits >>= codeSize;
+        count -= codeSize;
+        hasPrevious = true;
+        previous = code;
+
+        const int tableSize = m_table.size();
+        if ((tableSize & (tableSize - 1)) == 0 && codeSize < 12) ++codeSize;
+    }
+    m_bitBuffer = bits;
+    m_bitCount = count;
+    m_codeSize = codeSize;
+    m_previous = previous;
+    m_hasPrevious = hasPrevious;
+    m_prevWhere = prevWhere;
+    m_prevLength = prevLength;
+    m_prevShort = prevShort;
+    m_streamPos = pos;
+}
+
+void CGifLzwDecoder::FeedGeneral(const std::uint8_t* data, std::size_t size, std::size_t at,
+                                 GifPixelWriter& out) {
+    std::uint64_t bits = m_bitBuffer;
+    int count = m_bitCount;
+    int codeSize = m_codeSize;
+
+    while (Fill(bits, count, codeSize, data, size, at)) {
         const int code = static_cast<int>(bits & ((1u << codeSize) - 1));
         bits >>= codeSize;
         count -= codeSize;
@@ -74,7 +267,6 @@ void CGifLzwDecoder::Feed(const std::uint8_t* data, std::size_t size, GifPixelWr
         if (code == m_clearCode) {
             Clear();
             codeSize = m_codeSize;
-            prevWhere = nullptr;
             continue;
         }
         if (code == m_endCode) {
@@ -86,46 +278,16 @@ void CGifLzwDecoder::Feed(const std::uint8_t* data, std::size_t size, GifPixelWr
         // that string's first value: that entry is added, then looked up.
         const int sizeBefore = m_table.size();
         bool added = false;
-        if (code >= sizeBefore && m_previous < sizeBefore) {
+        if (code >= sizeBefore && m_previous < sizeBefore)
             added = m_table.Add(m_previous, m_table[m_previous].first);
-            if (added) m_where[sizeBefore] = nullptr;
-        }
 
         if (code < m_table.size()) {
             const CLzwTable::Entry& e = m_table[code];
             const int length = e.length;
             const std::uint16_t first = e.first;
-            if (std::uint8_t* dst = out.Direct(length)) {
-                const bool wrapped = out.wrapped();
-                // The new entry (previous string + this string's first value)
-                // lies whole in the rows when this string follows the previous one.
-                const bool follows = !wrapped && prevWhere && prevWhere + prevLength == dst;
-                if (e.run) {
-                    std::memset(dst, first, static_cast<std::size_t>(length));
-                } else if (!wrapped && m_where[code]) {
-                    CopyString(dst, m_where[code], length);
-                } else if (added && follows) {
-                    CopyString(dst, prevWhere, length);
-                } else {
-                    m_table.Expand(code, dst);
-                }
-                out.Advance(length);
-                if (added) {
-                    m_where[sizeBefore] = follows ? prevWhere : nullptr;
-                } else if (m_hasPrevious && m_table.Add(m_previous, first)) {
-                    m_where[m_table.size() - 1] = follows ? prevWhere : nullptr;
-                }
-                prevWhere = dst;
-                prevLength = length;
-            } else {
-                m_table.Expand(code, m_expansion.get());
-                out.Write(m_expansion.get(), length);
-                if (!added && m_hasPrevious && m_table.Add(m_previous, first))
-                    m_where[m_table.size() - 1] = nullptr;
-                prevWhere = nullptr;
-            }
-        } else {
-            prevWhere = nullptr;
+            m_table.Expand(code, m_expansion.get());
+            out.Write(m_expansion.get(), length);
+            if (!added && m_hasPrevious) m_table.Add(m_previous, first);
         }
         m_hasPrevious = true;
         m_previous = code;
@@ -136,8 +298,6 @@ void CGifLzwDecoder::Feed(const std::uint8_t* data, std::size_t size, GifPixelWr
     m_bitBuffer = bits;
     m_bitCount = count;
     m_codeSize = codeSize;
-    m_prevWhere = prevWhere;
-    m_prevLength = prevLength;
 }
 
 }  // namespace peekar

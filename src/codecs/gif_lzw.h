@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "codecs/gif_frame_block.h"
 #include "codecs/gif_pixels.h"
 
 namespace peekar {
@@ -79,11 +80,13 @@ public:
     static constexpr int kMaxMinimumCodeSize = 11;
 
     // Starts an image whose data begins with this minimum code size
-    // (0 .. kMaxMinimumCodeSize).
-    void Start(int minimumCodeSize);
+    // (0 .. kMaxMinimumCodeSize) and that holds pixelCount pixels (0 when
+    // nothing of it is kept).
+    void Start(int minimumCodeSize, std::size_t pixelCount);
 
     // Decodes the image's data (its sub-blocks joined); codes are handled as
     // soon as their bits are there, and nothing after the end code is used.
+    // Every value decoded so far has reached `out` when it returns.
     void Feed(const std::uint8_t* data, std::size_t size, GifPixelWriter& out);
 
     bool finished() const { return m_finished; }
@@ -91,14 +94,54 @@ public:
 
 private:
     void Clear();
+    // The fast path: strings go one after another into m_stream; a later
+    // code copies its string from m_shortLo/m_shortHi when it is short, else
+    // from where it was first written in m_stream. It
+    // returns when the data runs out, at the end code, or at the first
+    // string that would go past the picture's last pixel; `at` is where the
+    // data not yet read begins.
+    void FeedStream(const std::uint8_t* data, std::size_t size, std::size_t& at);
+    // The general path (values over 8 bits, surplus pixels past the last
+    // one, no stream buffer): each string is expanded from the table.
+    void FeedGeneral(const std::uint8_t* data, std::size_t size, std::size_t at,
+                     GifPixelWriter& out);
+    // Hands the stream's values not yet placed to the writer.
+    void Place(GifPixelWriter& out);
+
+    static constexpr std::uint32_t kNowhere = 0xFFFFFFFF;
+    // Bytes kept free behind the stream's end, so that strings can be copied
+    // in whole 16-byte pieces.
+    static constexpr std::size_t kStreamSlack = 32;
 
     CLzwTable m_table;
-    // Where the string of each code was last written whole inside the pixel
-    // rows (null when not), so that it can be copied instead of expanded.
-    std::unique_ptr<const std::uint8_t*[]> m_where =
-        std::make_unique<const std::uint8_t*[]>(CLzwTable::kMaxEntries);
+    // Where in m_stream the string of each code lies whole (kNowhere when it
+    // does not), so that it can be copied instead of expanded.
+    std::unique_ptr<std::uint32_t[]> m_where =
+        std::make_unique<std::uint32_t[]>(CLzwTable::kMaxEntries);
+    // The strings of up to 16 values, zero-padded, as two little-endian
+    // words per code (values 0-7 in m_shortLo, 8-15 in m_shortHi): most
+    // strings are short, and copying them from here is quicker than reading
+    // them back from the stream just written. Each word is written and read
+    // whole, so a read right after the write is served from the write.
+    struct ShortString {
+        std::uint64_t lo;
+        std::uint64_t hi;
+    };
+    static constexpr int kShortLength = 16;
+    std::unique_ptr<std::uint64_t[]> m_shortLo =
+        std::make_unique<std::uint64_t[]>(CLzwTable::kMaxEntries);
+    std::unique_ptr<std::uint64_t[]> m_shortHi =
+        std::make_unique<std::uint64_t[]>(CLzwTable::kMaxEntries);
+    // The previous code's short string (when it has 16 values or fewer).
+    ShortString m_prevShort{};
     std::unique_ptr<std::uint16_t[]> m_expansion =
         std::make_unique<std::uint16_t[]>(CLzwTable::kMaxEntries);
+    // The picture's values in stream order, when the fast path is used.
+    GifFrameBlock m_stream;
+    bool m_streaming = false;
+    std::size_t m_streamLimit = 0;  // pixels in the picture
+    std::size_t m_streamPos = 0;    // values decoded into m_stream
+    std::size_t m_placed = 0;       // values handed to the writer
     int m_initialCodeSize = 0;
     int m_codeSize = 0;
     int m_clearCode = 0;
@@ -107,9 +150,10 @@ private:
     int m_bitCount = 0;
     int m_previous = 0;
     bool m_hasPrevious = false;
-    // The previous code's string, when it was written whole in the rows.
-    const std::uint8_t* m_prevWhere = nullptr;
-    int m_prevLength = 0;
+    // Where in m_stream the previous code's string begins (kNowhere when the
+    // previous code wrote nothing there).
+    std::uint32_t m_prevWhere = kNowhere;
+    int m_prevLength = 1;
     bool m_finished = true;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace peekar {
 
@@ -51,6 +52,29 @@ public:
     void Advance(int n) {
         m_col += n;
         if (m_col == m_width) NextRow();
+    }
+
+    // Pixels a stream of values can fill before it wraps or is dropped
+    // (values without a colour take no position, so more may be placed).
+    std::size_t pixelCount() const {
+        return m_drop ? 0 : static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    }
+
+    // Places n values in order, as Write does.
+    void Place(const std::uint8_t* v, std::size_t n) {
+        if (m_drop) return;
+        if (m_fast) {
+            while (n > 0) {
+                const std::size_t k = std::min(n, static_cast<std::size_t>(m_width - m_col));
+                std::memcpy(m_rowPtr + m_col, v, k);
+                v += k;
+                n -= k;
+                Advance(static_cast<int>(k));
+                if (m_drop) return;
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < n && !m_drop; ++i) Put(v[i]);
     }
 
     void Write(const std::uint16_t* v, int n) {

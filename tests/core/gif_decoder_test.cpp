@@ -149,6 +149,73 @@ TEST(GifDecoder, LzwCornerCases) {
     }
 }
 
+// Cases where a string's values must come from the table rather than from
+// where the string was written before: at the start of a later image, and
+// when a string runs past the picture's last pixel into the top row.
+TEST(GifDecoder, StringsAtImageStartsAndAcrossThePictureEnd) {
+    // Image 1 ends on the two-value string (2, 2). Image 2 opens with the
+    // next free code, which right after a clear stands for (0, 0): two
+    // values, however long the last string of image 1 was.
+    CodeWriter first;
+    for (auto [code, bits] : std::vector<std::pair<int, int>>{{4, 3}, {2, 3}, {6, 3}, {5, 3}})
+        first.Put(code, bits);
+    CodeWriter second;
+    for (auto [code, bits] : std::vector<std::pair<int, int>>{{4, 3}, {6, 3}, {1, 3}, {5, 3}})
+        second.Put(code, bits);
+    const Bytes two = GifBuilder()
+                          .Header(4, 1, 2)
+                          .Image(0, 0, 4, 1)
+                          .Data(2, first.Finish())
+                          .Image(0, 0, 4, 1)
+                          .Data(2, second.Finish())
+                          .Trailer()
+                          .bytes();
+    const gif_test::Decoded d = DecodeAll(two);
+    ASSERT_EQ(d.count, 2);
+    EXPECT_EQ(d.frames.at(0).Indexes(), (std::vector<int>{2, 2, 2, 0}));
+    EXPECT_EQ(d.frames.at(1).Indexes(), (std::vector<int>{0, 0, 1, 0}));
+
+    // 2x2: 1, 2, 3, then (1, 2) whose 2 is the fifth value and wraps to the
+    // top row.
+    CodeWriter wrap;
+    for (auto [code, bits] : std::vector<std::pair<int, int>>{{4, 3}, {1, 3}, {2, 3}, {3, 3}, {6, 4}, {5, 4}})
+        wrap.Put(code, bits);
+    const Bytes wrapped = GifBuilder().Header(2, 2, 2).Image(0, 0, 2, 2).Data(2, wrap.Finish()).bytes();
+    const gif_test::Decoded w = DecodeAll(wrapped);
+    ASSERT_EQ(w.count, 1);
+    EXPECT_EQ(w.frames.at(0).Indexes(), (std::vector<int>{2, 2, 3, 1}));
+}
+
+// A short pattern of distinct values repeated: the strings grow far past
+// 16 values without being runs.
+TEST(GifDecoder, LongStringsOfMixedValues) {
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced);
+        const int width = 61, height = 40;
+        std::vector<int> v;
+        for (int i = 0; i < width * height; ++i) v.push_back((i * 7) % 13);
+        const Bytes file = GifBuilder()
+                               .Header(width, height, 4)
+                               .Image(0, 0, width, height, 0, interlaced)
+                               .Data(4, EncodeLzw(4, v))
+                               .bytes();
+        const gif_test::Decoded d = DecodeAll(file);
+        ASSERT_EQ(d.count, 1);
+        std::vector<int> rows;
+        if (interlaced) {
+            for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int y = start; y < height; y += step) rows.push_back(y);
+        } else {
+            for (int y = 0; y < height; ++y) rows.push_back(y);
+        }
+        int mismatches = 0;
+        for (int i = 0; i < height; ++i)
+            for (int x = 0; x < width; ++x)
+                mismatches += d.frames.at(0).Index(x, rows[i]) != v[static_cast<std::size_t>(i) * width + x];
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 // Pseudo-random values with runs: a new value comes with chance 1/runs.
 std::vector<int> Pattern(int n, int colours, int runs, unsigned seed) {
     std::vector<int> v;
