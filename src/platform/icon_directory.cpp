@@ -12,49 +12,56 @@ bool ReadIconDirHeader(ByteSpan bytes, std::uint16_t& type, std::uint16_t& count
     return reserved == 0 && (type == kIconTypeIcon || type == kIconTypeCursor);
 }
 
-static int SizeByte(std::uint8_t b) { return b == 0 ? 256 : b; }
+namespace {
 
-bool ParseIconFileEntries(ByteSpan bytes, std::uint16_t type, std::uint16_t count,
-                          std::vector<IconDirEntry>& out) {
-    if (!RangeFits(bytes.size(), kIconFileHeaderSize,
-                   static_cast<std::uint64_t>(count) * kIconFileEntrySize))
+int SizeByte(std::uint8_t b) { return b == 0 ? 256 : b; }
+
+// The two kinds of directory entry share their first 12 bytes (width,
+// height, colour count, reserved, planes, bit count, data size) and differ
+// in what follows: a 32-bit file offset in files, a 16-bit resource id in
+// groups.
+struct EntryLayout {
+    std::size_t size;
+    int locationBytes;  // 4 or 2
+};
+constexpr EntryLayout kFileEntry{kIconFileEntrySize, 4};
+constexpr EntryLayout kGroupEntry{kIconGroupEntrySize, 2};
+static_assert(kFileEntry.size >= 12 + 4 && kGroupEntry.size >= 12 + 2);
+
+// Reads `count` entries from byte 6 on; false (out untouched) when they do
+// not all lie within the bytes. withBits false leaves bits at 0 (cursors
+// keep the hot spot there).
+bool ReadEntries(ByteSpan bytes, std::uint16_t count, const EntryLayout& layout, bool withBits,
+                 std::vector<IconDirEntry>& out) {
+    if (!RangeFits(bytes.size(), kIconFileHeaderSize, static_cast<std::uint64_t>(count) * layout.size))
         return false;
     out.clear();
     out.reserve(count);
     for (std::uint16_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = bytes.data() + kIconFileHeaderSize + i * kIconFileEntrySize;
+        const std::uint8_t* p = bytes.data() + kIconFileHeaderSize + i * layout.size;
         IconDirEntry e;
         e.width = SizeByte(p[0]);
         e.height = SizeByte(p[1]);
         e.colourCount = p[2];
-        e.bits = type == kIconTypeIcon ? Le16(p + 6) : 0;
+        e.bits = withBits ? Le16(p + 6) : 0;
         e.bytes = Le32(p + 8);
-        e.location = Le32(p + 12);
+        e.location = layout.locationBytes == 4 ? Le32(p + 12) : Le16(p + 12);
         out.push_back(e);
     }
     return true;
 }
 
+}  // namespace
+
+bool ParseIconFileEntries(ByteSpan bytes, std::uint16_t type, std::uint16_t count,
+                          std::vector<IconDirEntry>& out) {
+    return ReadEntries(bytes, count, kFileEntry, type == kIconTypeIcon, out);
+}
+
 bool ParseIconGroup(ByteSpan bytes, std::vector<IconDirEntry>& out) {
     std::uint16_t type = 0, count = 0;
     if (!ReadIconDirHeader(bytes, type, count)) return false;
-    if (!RangeFits(bytes.size(), kIconFileHeaderSize,
-                   static_cast<std::uint64_t>(count) * kIconGroupEntrySize))
-        return false;
-    out.clear();
-    out.reserve(count);
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = bytes.data() + kIconFileHeaderSize + i * kIconGroupEntrySize;
-        IconDirEntry e;
-        e.width = SizeByte(p[0]);
-        e.height = SizeByte(p[1]);
-        e.colourCount = p[2];
-        e.bits = Le16(p + 6);
-        e.bytes = Le32(p + 8);
-        e.location = Le16(p + 12);
-        out.push_back(e);
-    }
-    return true;
+    return ReadEntries(bytes, count, kGroupEntry, true, out);
 }
 
 int DepthFromColourCount(int colourCount) {
