@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#include "codecs/size_budget.h"
 
 namespace peekar {
 namespace {
@@ -65,14 +64,13 @@ void CGifLzwDecoder::Start(int minimumCodeSize, std::size_t pixelCount) {
     // Values of up to 8 bits go through the stream; the buffer is kept for
     // later images that fit in it.
     m_streaming = false;
-    m_streamLimit = 0;
+    m_streamLeft = 0;
     m_streamPos = 0;
     m_placed = 0;
     if (minimumCodeSize <= 8 && pixelCount > 0) {
-        const auto bytes = CheckedSize(pixelCount, 1, kStreamSlack);
-        if (bytes && (m_stream.size() >= *bytes || m_stream.Allocate(*bytes))) {
+        if (m_stream.size() >= kStreamBytes || m_stream.Allocate(kStreamBytes)) {
             m_streaming = true;
-            m_streamLimit = pixelCount;
+            m_streamLeft = pixelCount;
             for (int i = 0; i < m_clearCode; ++i) {
                 m_shortLo[i] = static_cast<std::uint64_t>(i);
                 m_shortHi[i] = 0;
@@ -95,7 +93,7 @@ void CGifLzwDecoder::Feed(const std::uint8_t* data, std::size_t size, GifPixelWr
     if (m_finished) return;
     std::size_t at = 0;
     if (m_streaming) {
-        FeedStream(data, size, at);
+        FeedStream(data, size, at, out);
         Place(out);
         if (m_streaming || m_finished) return;
     }
@@ -109,11 +107,31 @@ void CGifLzwDecoder::Place(GifPixelWriter& out) {
     }
 }
 
+std::size_t CGifLzwDecoder::CompactStream(std::size_t pos, std::uint32_t& prevWhere,
+                                          GifPixelWriter& out) {
+    m_streamPos = pos;
+    Place(out);
+    const std::size_t keep = pos < kStreamKeep ? pos : kStreamKeep;
+    const std::size_t shift = pos - keep;
+    std::uint8_t* const stream = m_stream.get();
+    std::memmove(stream, stream + shift, keep);
+    const auto moved = [shift](std::uint32_t w) {
+        return w != kNowhere && w >= shift ? static_cast<std::uint32_t>(w - shift) : kNowhere;
+    };
+    std::uint32_t* const where = m_where.get();
+    for (int i = 0; i < m_table.size(); ++i) where[i] = moved(where[i]);
+    prevWhere = moved(prevWhere);
+    m_streamPos = keep;
+    m_placed = keep;
+    return keep;
+}
+
 // Every string written here lies whole in the stream, right behind the
 // previous one, so a new entry (the previous string plus this string's first
 // value) is found where the previous string begins. Short strings are also
 // kept whole in m_short and copied from there.
-void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std::size_t& at) {
+void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std::size_t& at,
+                                GifPixelWriter& out) {
     std::uint64_t bits = m_bitBuffer;
     int count = m_bitCount;
     int codeSize = m_codeSize;
@@ -127,7 +145,7 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
     std::uint32_t* const where = m_where.get();
     std::uint64_t* const shortLo = m_shortLo.get();
     std::uint64_t* const shortHi = m_shortHi.get();
-    const std::size_t limit = m_streamLimit;
+    std::size_t left = m_streamLeft;
     const int clearCode = m_clearCode;
     const int endCode = m_endCode;
 
@@ -143,14 +161,16 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
     while (Fill(bits, count, codeSize, data, size, at)) {
         const int code = static_cast<int>(bits & ((1u << codeSize) - 1));
         const int sizeBefore = m_table.size();
+        if (pos >= kStreamCompactAt) pos = CompactStream(pos, prevWhere, out);
 
         if (code < sizeBefore && code != clearCode && code != endCode) {
             const CLzwTable::Entry& e = m_table[code];
             const int length = e.length;
-            if (static_cast<std::size_t>(length) > limit - pos) {
+            if (static_cast<std::size_t>(length) > left) {
                 m_streaming = false;  // past the last pixel: left to FeedGeneral
                 break;
             }
+            left -= static_cast<std::size_t>(length);
             std::uint8_t* dst = stream + pos;
             ShortString current{};
             if (length <= kShortLength) {
@@ -196,7 +216,7 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
             // looked up (it exists only when the code is the next free one).
             const bool writes = code == sizeBefore && sizeBefore < CLzwTable::kMaxEntries;
             const int length = prevLength + 1;
-            if (writes && static_cast<std::size_t>(length) > limit - pos) {
+            if (writes && static_cast<std::size_t>(length) > left) {
                 m_streaming = false;
                 break;
             }
@@ -220,6 +240,7 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
                         m_table.Expand(code, dst);
                     }
                     where[sizeBefore] = prevWhere;
+                    left -= static_cast<std::size_t>(length);
                     prevShort = made;
                     prevLength = length;
                     prevWhere = static_cast<std::uint32_t>(pos);
@@ -251,6 +272,7 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
     m_prevLength = prevLength;
     m_prevShort = prevShort;
     m_streamPos = pos;
+    m_streamLeft = left;
 }
 
 void CGifLzwDecoder::FeedGeneral(const std::uint8_t* data, std::size_t size, std::size_t at,

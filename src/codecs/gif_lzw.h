@@ -96,22 +96,30 @@ private:
     void Clear();
     // The fast path: strings go one after another into m_stream; a later
     // code copies its string from m_shortLo/m_shortHi when it is short, else
-    // from where it was first written in m_stream. It
-    // returns when the data runs out, at the end code, or at the first
-    // string that would go past the picture's last pixel; `at` is where the
-    // data not yet read begins.
-    void FeedStream(const std::uint8_t* data, std::size_t size, std::size_t& at);
+    // from where it was first written in m_stream. It returns when the data
+    // runs out, at the end code, or at the first string that would go past
+    // the picture's last pixel; `at` is where the data not yet read begins.
+    void FeedStream(const std::uint8_t* data, std::size_t size, std::size_t& at,
+                    GifPixelWriter& out);
     // The general path (values over 8 bits, surplus pixels past the last
     // one, no stream buffer): each string is expanded from the table.
     void FeedGeneral(const std::uint8_t* data, std::size_t size, std::size_t at,
                      GifPixelWriter& out);
     // Hands the stream's values not yet placed to the writer.
     void Place(GifPixelWriter& out);
+    // Places everything, then keeps only the stream's last kStreamKeep
+    // values at its start; strings that began before them can no longer be
+    // copied from the stream. Returns the new end of the stream.
+    std::size_t CompactStream(std::size_t pos, std::uint32_t& prevWhere, GifPixelWriter& out);
 
     static constexpr std::uint32_t kNowhere = 0xFFFFFFFF;
-    // Bytes kept free behind the stream's end, so that strings can be copied
-    // in whole 16-byte pieces.
-    static constexpr std::size_t kStreamSlack = 32;
+    // The stream is a window small enough to stay in the cache: when it
+    // fills past kStreamCompactAt it is placed and its last kStreamKeep
+    // values move to the start. Behind kStreamCompactAt there is room for the
+    // longest string and for copying strings in whole 16-byte pieces.
+    static constexpr std::size_t kStreamCompactAt = 192 * 1024;
+    static constexpr std::size_t kStreamKeep = 64 * 1024;
+    static constexpr std::size_t kStreamBytes = kStreamCompactAt + CLzwTable::kMaxEntries + 64;
 
     CLzwTable m_table;
     // Where in m_stream the string of each code lies whole (kNowhere when it
@@ -136,12 +144,12 @@ private:
     ShortString m_prevShort{};
     std::unique_ptr<std::uint16_t[]> m_expansion =
         std::make_unique<std::uint16_t[]>(CLzwTable::kMaxEntries);
-    // The picture's values in stream order, when the fast path is used.
+    // The latest values in stream order, when the fast path is used.
     GifFrameBlock m_stream;
     bool m_streaming = false;
-    std::size_t m_streamLimit = 0;  // pixels in the picture
-    std::size_t m_streamPos = 0;    // values decoded into m_stream
-    std::size_t m_placed = 0;       // values handed to the writer
+    std::size_t m_streamLeft = 0;  // values still to come before the picture is full
+    std::size_t m_streamPos = 0;   // end of the values in m_stream
+    std::size_t m_placed = 0;      // end of the values handed to the writer
     int m_initialCodeSize = 0;
     int m_codeSize = 0;
     int m_clearCode = 0;

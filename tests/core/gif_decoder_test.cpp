@@ -187,31 +187,43 @@ TEST(GifDecoder, StringsAtImageStartsAndAcrossThePictureEnd) {
 }
 
 // A short pattern of distinct values repeated: the strings grow far past
-// 16 values without being runs.
+// 16 values without being runs. The large pictures make strings refer back
+// further than the decoder keeps its recent values, with the table kept full
+// and never cleared.
 TEST(GifDecoder, LongStringsOfMixedValues) {
-    for (const bool interlaced : {false, true}) {
-        SCOPED_TRACE(interlaced);
-        const int width = 61, height = 40;
+    struct Case {
+        int width, height;
+        bool clearWhenFull, interlaced;
+    };
+    const Case cases[] = {
+        {61, 40, true, false},
+        {61, 40, true, true},
+        {700, 400, false, false},
+        {640, 480, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " clear " << c.clearWhenFull
+                                        << " interlaced " << c.interlaced);
         std::vector<int> v;
-        for (int i = 0; i < width * height; ++i) v.push_back((i * 7) % 13);
+        for (int i = 0; i < c.width * c.height; ++i) v.push_back((i * 7 + i / 5000) % 13);
         const Bytes file = GifBuilder()
-                               .Header(width, height, 4)
-                               .Image(0, 0, width, height, 0, interlaced)
-                               .Data(4, EncodeLzw(4, v))
+                               .Header(c.width, c.height, 4)
+                               .Image(0, 0, c.width, c.height, 0, c.interlaced)
+                               .Data(4, EncodeLzw(4, v, c.clearWhenFull))
                                .bytes();
         const gif_test::Decoded d = DecodeAll(file);
         ASSERT_EQ(d.count, 1);
         std::vector<int> rows;
-        if (interlaced) {
+        if (c.interlaced) {
             for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-                for (int y = start; y < height; y += step) rows.push_back(y);
+                for (int y = start; y < c.height; y += step) rows.push_back(y);
         } else {
-            for (int y = 0; y < height; ++y) rows.push_back(y);
+            for (int y = 0; y < c.height; ++y) rows.push_back(y);
         }
         int mismatches = 0;
-        for (int i = 0; i < height; ++i)
-            for (int x = 0; x < width; ++x)
-                mismatches += d.frames.at(0).Index(x, rows[i]) != v[static_cast<std::size_t>(i) * width + x];
+        for (int i = 0; i < c.height; ++i)
+            for (int x = 0; x < c.width; ++x)
+                mismatches += d.frames.at(0).Index(x, rows[i]) != v[static_cast<std::size_t>(i) * c.width + x];
         EXPECT_EQ(mismatches, 0);
     }
 }
