@@ -71,10 +71,6 @@ void CGifLzwDecoder::Start(int minimumCodeSize, std::size_t pixelCount) {
         if (m_stream.size() >= kStreamBytes || m_stream.Allocate(kStreamBytes)) {
             m_streaming = true;
             m_streamLeft = pixelCount;
-            for (int i = 0; i < m_clearCode; ++i) {
-                m_shortLo[i] = static_cast<std::uint64_t>(i);
-                m_shortHi[i] = 0;
-            }
         }
     }
 }
@@ -118,8 +114,8 @@ std::size_t CGifLzwDecoder::CompactStream(std::size_t pos, std::uint32_t& prevWh
     const auto moved = [shift](std::uint32_t w) {
         return w != kNowhere && w >= shift ? static_cast<std::uint32_t>(w - shift) : kNowhere;
     };
-    std::uint32_t* const where = m_where.get();
-    for (int i = 0; i < m_table.size(); ++i) where[i] = moved(where[i]);
+    CLzwTable::Entry* const entries = m_table.entries();
+    for (int i = 0; i < m_table.size(); ++i) entries[i].where = moved(entries[i].where);
     prevWhere = moved(prevWhere);
     m_streamPos = keep;
     m_placed = keep;
@@ -129,7 +125,7 @@ std::size_t CGifLzwDecoder::CompactStream(std::size_t pos, std::uint32_t& prevWh
 // Every string written here lies whole in the stream, right behind the
 // previous one, so a new entry (the previous string plus this string's first
 // value) is found where the previous string begins. Short strings are also
-// kept whole in m_short and copied from there.
+// kept whole in their entries and copied from there.
 void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std::size_t& at,
                                 GifPixelWriter& out) {
     std::uint64_t bits = m_bitBuffer;
@@ -141,11 +137,10 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
     int prevLength = m_prevLength;
     ShortString prevShort = m_prevShort;
     std::size_t pos = m_streamPos;
-    std::uint8_t* const stream = m_stream.get();
-    std::uint32_t* const where = m_where.get();
-    std::uint64_t* const shortLo = m_shortLo.get();
-    std::uint64_t* const shortHi = m_shortHi.get();
     std::size_t left = m_streamLeft;
+    std::uint8_t* const stream = m_stream.get();
+    CLzwTable::Entry* const entries = m_table.entries();
+    int tableSize = m_table.size();
     const int clearCode = m_clearCode;
     const int endCode = m_endCode;
 
@@ -157,14 +152,27 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
             s.hi |= v << (8 * (length - 8));
         return s;
     };
+    // Adds the entry (previous, value), whose string is made of `made` when
+    // short and begins at `where` in the stream.
+    const auto add = [&](std::uint16_t value, std::uint32_t where, const ShortString& made) {
+        CLzwTable::Entry& n = entries[tableSize];
+        n = CLzwTable::Extend(entries[previous], previous, value);
+        n.where = where;
+        n.shortLo = made.lo;
+        n.shortHi = made.hi;
+        ++tableSize;
+    };
 
     while (Fill(bits, count, codeSize, data, size, at)) {
         const int code = static_cast<int>(bits & ((1u << codeSize) - 1));
-        const int sizeBefore = m_table.size();
-        if (pos >= kStreamCompactAt) pos = CompactStream(pos, prevWhere, out);
+        const int sizeBefore = tableSize;
+        if (pos >= kStreamCompactAt) {
+            m_table.SetSize(tableSize);
+            pos = CompactStream(pos, prevWhere, out);
+        }
 
         if (code < sizeBefore && code != clearCode && code != endCode) {
-            const CLzwTable::Entry& e = m_table[code];
+            const CLzwTable::Entry& e = entries[code];
             const int length = e.length;
             if (static_cast<std::size_t>(length) > left) {
                 m_streaming = false;  // past the last pixel: left to FeedGeneral
@@ -174,21 +182,18 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
             std::uint8_t* dst = stream + pos;
             ShortString current{};
             if (length <= kShortLength) {
-                current = ShortString{shortLo[code], shortHi[code]};
+                current = ShortString{e.shortLo, e.shortHi};
                 Store64Le(dst, current.lo);
                 Store64Le(dst + 8, current.hi);
-            } else if (where[code] != kNowhere) {
-                CopyEarlier(dst, stream + where[code], length);
+            } else if (e.where != kNowhere) {
+                CopyEarlier(dst, stream + e.where, length);
             } else {
                 m_table.Expand(code, dst);
             }
-            if (hasPrevious && m_table.Add(previous, e.first)) {
-                where[sizeBefore] = prevWhere;
-                if (prevLength < kShortLength) {
-                    const ShortString made = append(prevShort, prevLength, e.first);
-                    shortLo[sizeBefore] = made.lo;
-                    shortHi[sizeBefore] = made.hi;
-                }
+            // As CLzwTable::Add: a full table or an unknown previous code adds nothing.
+            if (hasPrevious && sizeBefore < CLzwTable::kMaxEntries && previous < sizeBefore) {
+                add(e.first, prevWhere,
+                    prevLength < kShortLength ? append(prevShort, prevLength, e.first) : ShortString{});
             }
             prevShort = current;
             prevLength = length;
@@ -198,6 +203,7 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
             bits >>= codeSize;
             count -= codeSize;
             Clear();
+            tableSize = m_table.size();
             codeSize = m_codeSize;
             previous = 0;
             hasPrevious = false;
@@ -220,14 +226,11 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
                 m_streaming = false;
                 break;
             }
-            const std::uint16_t first = m_table[previous].first;
-            if (m_table.Add(previous, first)) {
-                ShortString made{};
-                if (length <= kShortLength) {
-                    made = append(prevShort, prevLength, first);
-                    shortLo[sizeBefore] = made.lo;
-                    shortHi[sizeBefore] = made.hi;
-                }
+            if (sizeBefore < CLzwTable::kMaxEntries) {
+                const std::uint16_t first = entries[previous].first;
+                const ShortString made =
+                    length <= kShortLength ? append(prevShort, prevLength, first) : ShortString{};
+                add(first, writes ? prevWhere : kNowhere, made);
                 if (writes) {
                     std::uint8_t* dst = stream + pos;
                     if (length <= kShortLength) {
@@ -239,14 +242,12 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
                     } else {
                         m_table.Expand(code, dst);
                     }
-                    where[sizeBefore] = prevWhere;
                     left -= static_cast<std::size_t>(length);
                     prevShort = made;
                     prevLength = length;
                     prevWhere = static_cast<std::uint32_t>(pos);
                     pos += static_cast<std::size_t>(length);
                 } else {
-                    where[sizeBefore] = kNowhere;
                     prevWhere = kNowhere;
                 }
             } else {
@@ -260,9 +261,9 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
         hasPrevious = true;
         previous = code;
 
-        const int tableSize = m_table.size();
         if ((tableSize & (tableSize - 1)) == 0 && codeSize < 12) ++codeSize;
     }
+    m_table.SetSize(tableSize);
     m_bitBuffer = bits;
     m_bitCount = count;
     m_codeSize = codeSize;

@@ -18,12 +18,21 @@ class CLzwTable {
 public:
     static constexpr int kMaxEntries = 4096;
 
-    struct Entry {
+    static constexpr std::uint32_t kNowhere = 0xFFFFFFFF;
+
+    // One cache line's half, so that a code's whole entry comes in one read.
+    struct alignas(32) Entry {
         std::int32_t prefix;   // -1 for a root
         std::uint16_t suffix;  // last value
         std::uint16_t first;   // first value
         std::uint16_t length;  // number of values
         std::uint8_t run;      // one value repeated
+        // Kept by the decoder's fast path only (Add leaves them empty): where
+        // the string lies whole in the decoder's stream, and the string
+        // itself, zero-padded little-endian, when it has up to 16 values.
+        std::uint32_t where;
+        std::uint64_t shortLo;
+        std::uint64_t shortHi;
     };
 
     CLzwTable() : m_entries(std::make_unique<Entry[]>(kMaxEntries)) {}
@@ -35,7 +44,7 @@ public:
         const int roots = clearCode + 2 <= kMaxEntries ? clearCode + 2 : kMaxEntries;
         for (int i = 0; i < roots; ++i) {
             const auto v = static_cast<std::uint16_t>(i);
-            m_entries[i] = Entry{-1, v, v, 1, 1};
+            m_entries[i] = Entry{-1, v, v, 1, 1, kNowhere, v, 0};
         }
         m_size = roots;
     }
@@ -47,12 +56,22 @@ public:
     // no entry.
     bool Add(int prefix, std::uint16_t value) {
         if (m_size >= kMaxEntries || prefix < 0 || prefix >= m_size) return false;
-        const Entry& p = m_entries[prefix];
-        m_entries[m_size++] =
-            Entry{prefix, value, p.first, static_cast<std::uint16_t>(p.length + 1),
-                  static_cast<std::uint8_t>(p.run && value == p.first)};
+        m_entries[m_size] = Extend(m_entries[prefix], prefix, value);
+        ++m_size;
         return true;
     }
+
+    // The entry for the string of `prefix` (whose entry is p) plus value.
+    static Entry Extend(const Entry& p, int prefix, std::uint16_t value) {
+        return Entry{prefix, value, p.first, static_cast<std::uint16_t>(p.length + 1),
+                     static_cast<std::uint8_t>(p.run && value == p.first), kNowhere, 0, 0};
+    }
+
+    // For a decoder loop that keeps the size in a local variable and adds
+    // entries itself (under the same conditions as Add): the entries, and
+    // the size to take back when it is done.
+    Entry* entries() { return m_entries.get(); }
+    void SetSize(int size) { m_size = size; }
 
     // Writes the string of `code` (which must have an entry) to out[0 ..
     // length), from its last value backwards; a repeated run ends the walk
@@ -95,7 +114,7 @@ public:
 private:
     void Clear();
     // The fast path: strings go one after another into m_stream; a later
-    // code copies its string from m_shortLo/m_shortHi when it is short, else
+    // code copies its string from its table entry when it is short, else
     // from where it was first written in m_stream. It returns when the data
     // runs out, at the end code, or at the first string that would go past
     // the picture's last pixel; `at` is where the data not yet read begins.
@@ -112,7 +131,7 @@ private:
     // copied from the stream. Returns the new end of the stream.
     std::size_t CompactStream(std::size_t pos, std::uint32_t& prevWhere, GifPixelWriter& out);
 
-    static constexpr std::uint32_t kNowhere = 0xFFFFFFFF;
+    static constexpr std::uint32_t kNowhere = CLzwTable::kNowhere;
     // The stream is a window small enough to stay in the cache: when it
     // fills past kStreamCompactAt it is placed and its last kStreamKeep
     // values move to the start. Behind kStreamCompactAt there is room for the
@@ -120,26 +139,15 @@ private:
     static constexpr std::size_t kStreamCompactAt = 192 * 1024;
     static constexpr std::size_t kStreamKeep = 64 * 1024;
     static constexpr std::size_t kStreamBytes = kStreamCompactAt + CLzwTable::kMaxEntries + 64;
+    static constexpr int kShortLength = 16;
 
-    CLzwTable m_table;
-    // Where in m_stream the string of each code lies whole (kNowhere when it
-    // does not), so that it can be copied instead of expanded.
-    std::unique_ptr<std::uint32_t[]> m_where =
-        std::make_unique<std::uint32_t[]>(CLzwTable::kMaxEntries);
-    // The strings of up to 16 values, zero-padded, as two little-endian
-    // words per code (values 0-7 in m_shortLo, 8-15 in m_shortHi): most
-    // strings are short, and copying them from here is quicker than reading
-    // them back from the stream just written. Each word is written and read
-    // whole, so a read right after the write is served from the write.
+    // A string of up to 16 values in two little-endian words, zero-padded.
     struct ShortString {
         std::uint64_t lo;
         std::uint64_t hi;
     };
-    static constexpr int kShortLength = 16;
-    std::unique_ptr<std::uint64_t[]> m_shortLo =
-        std::make_unique<std::uint64_t[]>(CLzwTable::kMaxEntries);
-    std::unique_ptr<std::uint64_t[]> m_shortHi =
-        std::make_unique<std::uint64_t[]>(CLzwTable::kMaxEntries);
+
+    CLzwTable m_table;
     // The previous code's short string (when it has 16 values or fewer).
     ShortString m_prevShort{};
     std::unique_ptr<std::uint16_t[]> m_expansion =
