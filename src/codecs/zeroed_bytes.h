@@ -1,47 +1,107 @@
-// ZeroedBytes: a fixed-size byte buffer that starts all zero, taken from
-// calloc. Large blocks come straight from the system as fresh zero pages, so
-// the buffer is not written twice (once to clear it, once by the decoder)
-// and pages the decoder never reaches are never touched. It cannot grow or
-// shrink: a new size means a new buffer, which is zero again.
+// ZeroedBytes: a fixed-size byte buffer that starts all zero. Large blocks
+// are mapped straight from the system as fresh zero pages, so the buffer is
+// not written twice (once to clear it, once by the decoder), and on large
+// pages where the system allows them, so that writing it first costs a few
+// page faults instead of one per 4 KiB page; small ones come from calloc.
+// It cannot grow or shrink: a new size means a new buffer, zero again.
 #pragma once
+
+#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 
 namespace peekar {
+
+// Under AddressSanitizer every buffer comes from calloc, so that reads and
+// writes past its end are still caught.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kZeroedBytesMapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kZeroedBytesMapped = false;
+#else
+inline constexpr bool kZeroedBytesMapped = true;
+#endif
+#else
+inline constexpr bool kZeroedBytesMapped = true;
+#endif
 
 class ZeroedBytes {
 public:
     ZeroedBytes() = default;
+    ZeroedBytes(const ZeroedBytes&) = delete;
+    ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+    ZeroedBytes(ZeroedBytes&& other) noexcept { Take(other); }
+    ZeroedBytes& operator=(ZeroedBytes&& other) noexcept {
+        if (this != &other) {
+            Release();
+            Take(other);
+        }
+        return *this;
+    }
+    ~ZeroedBytes() { Release(); }
 
     // Replaces the contents with `size` zero bytes; false (and empty) when
     // the memory cannot be had.
     bool Allocate(std::size_t size) {
-        m_bytes.reset();
-        m_size = 0;
+        Release();
         if (size == 0) return true;
-        m_bytes.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
-        if (!m_bytes) return false;
+        if (kZeroedBytesMapped && size >= kMapThreshold) {
+            // Room to start on a large-page boundary.
+            const std::size_t mapped = size + kLargePage;
+            void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) return false;
+            m_map = static_cast<std::uint8_t*>(p);
+            m_mapped = mapped;
+            const auto at = reinterpret_cast<std::uintptr_t>(p);
+            m_data = m_map + ((kLargePage - at % kLargePage) % kLargePage);
+#ifdef MADV_HUGEPAGE
+            ::madvise(m_data, size, MADV_HUGEPAGE);
+#endif
+        } else {
+            m_data = static_cast<std::uint8_t*>(std::calloc(size, 1));
+            if (!m_data) return false;
+        }
         m_size = size;
         return true;
     }
 
-    std::uint8_t* data() { return m_bytes.get(); }
-    const std::uint8_t* data() const { return m_bytes.get(); }
+    std::uint8_t* data() { return m_data; }
+    const std::uint8_t* data() const { return m_data; }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    std::uint8_t* begin() { return data(); }
-    std::uint8_t* end() { return data() + m_size; }
-    const std::uint8_t* begin() const { return data(); }
-    const std::uint8_t* end() const { return data() + m_size; }
+    std::uint8_t* begin() { return m_data; }
+    std::uint8_t* end() { return m_data + m_size; }
+    const std::uint8_t* begin() const { return m_data; }
+    const std::uint8_t* end() const { return m_data + m_size; }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint8_t, Free> m_bytes;
+    static constexpr std::size_t kMapThreshold = 1u << 20;
+    static constexpr std::size_t kLargePage = 2u << 20;
+
+    void Release() {
+        if (m_map)
+            ::munmap(m_map, m_mapped);
+        else
+            std::free(m_data);
+        m_map = nullptr;
+        m_mapped = 0;
+        m_data = nullptr;
+        m_size = 0;
+    }
+    void Take(ZeroedBytes& other) {
+        m_map = std::exchange(other.m_map, nullptr);
+        m_mapped = std::exchange(other.m_mapped, 0);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+
+    std::uint8_t* m_map = nullptr;  // the whole mapping, when mapped
+    std::size_t m_mapped = 0;
+    std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
 };
 
