@@ -10,7 +10,7 @@
 #include "codecs/gif_file.h"
 #include "codecs/gif_lzw.h"
 #include "codecs/gif_pixels.h"
-#include "codecs/gif_frame_block.h"
+#include "codecs/zeroed_bytes.h"
 #include "platform/dib_raster.h"
 
 namespace peekar {
@@ -68,7 +68,7 @@ private:
 
     // The current frame: header, colour table and rows in one zero-filled
     // PackedDib block.
-    GifFrameBlock m_dib;
+    ZeroedBytes m_dib;
     std::size_t m_rowsOffset = 0;
     int m_rowBytes = 0;
     bool m_withRaster = false;
@@ -153,7 +153,7 @@ int CGifDecoder::Walk() {
             ++pos;
             const bool decode = WantsDecoding(minimumCodeSize) && MakeFrameBuffers(minimumCodeSize);
             if (decode) {
-                m_writer.Start(m_dib.get() + m_rowsOffset, m_width, m_height, m_rowBytes, m_bits,
+                m_writer.Start(m_dib.data() + m_rowsOffset, m_width, m_height, m_rowBytes, m_bits,
                                m_activeTable, m_activeCount, 1 << minimumCodeSize, m_interlaced);
                 m_lzw.Start(minimumCodeSize, m_writer.pixelCount());
             }
@@ -234,10 +234,10 @@ bool CGifDecoder::MakeFrameBuffers(int minimumCodeSize) {
     h.biBitCount = static_cast<std::uint16_t>(m_bits);
     h.biCompression = kBiRgb;
     h.biSizeImage = static_cast<std::uint32_t>(*blockBytes - headerBytes);
-    h.Write(m_dib.get());
+    h.Write(m_dib.data());
     if (m_bits == 8 && m_activeTable) {
         const int n = m_activeCount < 256 ? m_activeCount : 256;
-        std::uint8_t* q = m_dib.get() + kInfoHeaderSize;
+        std::uint8_t* q = m_dib.data() + kInfoHeaderSize;
         for (int i = 0; i < n; ++i) {
             q[4 * i] = m_activeTable[3 * i + 2];
             q[4 * i + 1] = m_activeTable[3 * i + 1];
@@ -254,7 +254,7 @@ void CGifDecoder::HandOut(bool decoded) {
     if (fs->rects && index < fs->rects->size())
         (*fs->rects)[index] = FrameRect{m_left, m_top, m_left + m_width, m_top + m_height};
     if (decoded) {
-        const ByteSpan block(m_dib.get(), m_dib.size());
+        const ByteSpan block(m_dib.data(), m_dib.size());
         if (m_withRaster) {
             Raster raster;
             if (RasterisePackedDib(block, raster)) (*fs->bitmaps)[index] = std::move(raster);

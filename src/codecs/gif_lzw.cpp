@@ -98,7 +98,7 @@ void CGifLzwDecoder::Feed(const std::uint8_t* data, std::size_t size, GifPixelWr
 
 void CGifLzwDecoder::Place(GifPixelWriter& out) {
     if (m_streamPos > m_placed) {
-        out.Place(m_stream.get() + m_placed, m_streamPos - m_placed);
+        out.Place(m_stream.data() + m_placed, m_streamPos - m_placed);
         m_placed = m_streamPos;
     }
 }
@@ -109,7 +109,7 @@ std::size_t CGifLzwDecoder::CompactStream(std::size_t pos, std::uint32_t& prevWh
     Place(out);
     const std::size_t keep = pos < kStreamKeep ? pos : kStreamKeep;
     const std::size_t shift = pos - keep;
-    std::uint8_t* const stream = m_stream.get();
+    std::uint8_t* const stream = m_stream.data();
     std::memmove(stream, stream + shift, keep);
     const auto moved = [shift](std::uint32_t w) {
         return w != kNowhere && w >= shift ? static_cast<std::uint32_t>(w - shift) : kNowhere;
@@ -138,7 +138,7 @@ void CGifLzwDecoder::FeedStream(const std::uint8_t* data, std::size_t size, std:
     ShortString prevShort = m_prevShort;
     std::size_t pos = m_streamPos;
     std::size_t left = m_streamLeft;
-    std::uint8_t* const stream = m_stream.get();
+    std::uint8_t* const stream = m_stream.data();
     CLzwTable::Entry* const entries = m_table.entries();
     int tableSize = m_table.size();
     const int clearCode = m_clearCode;

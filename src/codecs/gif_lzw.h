@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "codecs/gif_frame_block.h"
+#include "codecs/zeroed_bytes.h"
 #include "codecs/gif_pixels.h"
 
 namespace peekar {
@@ -153,7 +153,7 @@ private:
     std::unique_ptr<std::uint16_t[]> m_expansion =
         std::make_unique<std::uint16_t[]>(CLzwTable::kMaxEntries);
     // The latest values in stream order, when the fast path is used.
-    GifFrameBlock m_stream;
+    ZeroedBytes m_stream;
     bool m_streaming = false;
     std::size_t m_streamLeft = 0;  // values still to come before the picture is full
     std::size_t m_streamPos = 0;   // end of the values in m_stream

@@ -1,9 +1,11 @@
-// ZeroedBytes: a fixed-size byte buffer that starts all zero. Large blocks
-// are mapped straight from the system as fresh zero pages, so the buffer is
-// not written twice (once to clear it, once by the decoder), and on large
-// pages where the system allows them, so that writing it first costs a few
-// page faults instead of one per 4 KiB page; small ones come from calloc.
-// It cannot grow or shrink: a new size means a new buffer, zero again.
+// ZeroedBytes: a fixed-size byte buffer that starts all zero, for decoded
+// pixels. Blocks of 1 MiB and more are mapped straight from the system as
+// fresh zero pages, so the buffer is not written twice (once to clear it,
+// once by the decoder); from 4 MiB on they are put on large pages where the
+// system allows them, so that writing them costs a few page faults instead
+// of one per 4 KiB page (and copying them fewer address translations).
+// Small blocks come from calloc. It cannot grow or shrink: a new size means
+// a new buffer, zero again.
 #pragma once
 
 #include <sys/mman.h>
@@ -49,18 +51,20 @@ public:
     bool Allocate(std::size_t size) {
         Release();
         if (size == 0) return true;
-        if (kZeroedBytesMapped && size >= kMapThreshold) {
-            // Room to start on a large-page boundary.
-            const std::size_t mapped = size + kLargePage;
-            void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) return false;
-            m_map = static_cast<std::uint8_t*>(p);
-            m_mapped = mapped;
-            const auto at = reinterpret_cast<std::uintptr_t>(p);
+        if (kZeroedBytesMapped && size >= kLargeThreshold) {
+            // Whole large pages, and room to start on a large-page boundary;
+            // the pages come as the buffer is first written.
+            const std::size_t mapped = (size + kLargePage - 1) / kLargePage * kLargePage + kLargePage;
+            if (!Map(mapped, 0)) return false;
+            const auto at = reinterpret_cast<std::uintptr_t>(m_map);
             m_data = m_map + ((kLargePage - at % kLargePage) % kLargePage);
 #ifdef MADV_HUGEPAGE
             ::madvise(m_data, size, MADV_HUGEPAGE);
 #endif
+        } else if (kZeroedBytesMapped && size >= kMapThreshold) {
+            // Too small to gain from large pages: all its pages at once.
+            if (!Map(size, MAP_POPULATE)) return false;
+            m_data = m_map;
         } else {
             m_data = static_cast<std::uint8_t*>(std::calloc(size, 1));
             if (!m_data) return false;
@@ -80,7 +84,16 @@ public:
 
 private:
     static constexpr std::size_t kMapThreshold = 1u << 20;
+    static constexpr std::size_t kLargeThreshold = 4u << 20;
     static constexpr std::size_t kLargePage = 2u << 20;
+
+    bool Map(std::size_t length, int flags) {
+        void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+        if (p == MAP_FAILED) return false;
+        m_map = static_cast<std::uint8_t*>(p);
+        m_mapped = length;
+        return true;
+    }
 
     void Release() {
         if (m_map)
