@@ -1,13 +1,14 @@
 #include "app/app_settings_store.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <limits>
 
 #include <sys/stat.h>
+
+#include "app/native_path.h"
 
 namespace peekar {
 
@@ -58,7 +59,7 @@ int ReadInt(const QSettings& store, const QString& key, int fallback) {
 std::string ReadString(const QSettings& store, const QString& key, const std::string& fallback) {
     const QVariant v = store.value(key);
     if (v.typeId() != QMetaType::QString) return fallback;
-    return QFile::encodeName(v.toString()).toStdString();
+    return ToNativePath(v.toString());
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ bool SaveSettings(const AppSettings& settings, const QString& file) {
     // Replace the file through a temporary file and a rename, never in place.
     store.setAtomicSyncRequired(true);
     for (const IntKey& k : kIntKeys) store.setValue(Key(k), settings.*k.field);
-    store.setValue(QString::fromLatin1(kPathKey), QFile::decodeName(QByteArray::fromStdString(settings.LastAccessPath)));
+    store.setValue(QString::fromLatin1(kPathKey), FromNativePath(settings.LastAccessPath));
     store.sync();
     return store.status() == QSettings::NoError;
 }

@@ -1,7 +1,6 @@
 #include "app/default_icon.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -11,6 +10,7 @@
 #include <cctype>
 #include <climits>
 
+#include "app/native_path.h"
 #include "app/path_helpers.h"
 
 namespace peekar {
@@ -85,7 +85,7 @@ bool LookupDefaultIcon(const std::string& fileName, std::string& iconFile, int& 
     }
     if (path.isEmpty()) return false;
     // The answer takes the same path as a registered "file,index" value.
-    return ParseDefaultIconValue(QFile::encodeName(path).toStdString() + ",0", iconFile, iconIndex);
+    return ParseDefaultIconValue(ToNativePath(path) + ",0", iconFile, iconIndex);
 }
 
 }  // namespace peekar

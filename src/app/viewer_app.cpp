@@ -11,6 +11,7 @@
 #include "app/file_kind.h"
 #include "app/help.h"
 #include "app/key_filter.h"
+#include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "app/program_paths.h"
 #include "app/resources.h"
@@ -75,7 +76,7 @@ int CViewerApp::Run() {
     return saved ? 0 : 1;
 }
 
-void CViewerApp::ShowHelp() { peekar::ShowHelp(QFile::decodeName(QByteArray::fromStdString(m_settings.programFolder))); }
+void CViewerApp::ShowHelp() { peekar::ShowHelp(FromNativePath(m_settings.programFolder)); }
 
 bool CViewerApp::event(QEvent* e) {
     if (e->type() == CommandEvent::EventType()) {

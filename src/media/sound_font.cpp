@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/native_path.h"
+
 namespace peekar {
 
 std::vector<std::string> DefaultSoundFontDirs() {
@@ -40,11 +42,11 @@ std::string FindSoundFont(const std::vector<std::string>& dirs) {
         const QDir dir(QFile::decodeName(dirName.c_str()));
         if (!dir.exists()) continue;
         const QFileInfo preferred(dir, QStringLiteral("default-GM.sf2"));
-        if (IsReadableFile(preferred)) return QFile::encodeName(preferred.absoluteFilePath()).toStdString();
+        if (IsReadableFile(preferred)) return ToNativePath(preferred.absoluteFilePath());
         const QFileInfoList fonts = dir.entryInfoList({QStringLiteral("*.sf2"), QStringLiteral("*.SF2")},
                                                       QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& font : fonts) {
-            if (IsReadableFile(font)) return QFile::encodeName(font.absoluteFilePath()).toStdString();
+            if (IsReadableFile(font)) return ToNativePath(font.absoluteFilePath());
         }
     }
     return {};

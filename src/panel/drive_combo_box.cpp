@@ -1,12 +1,12 @@
 #include "panel/drive_combo_box.h"
 
 #include <QAbstractItemView>
-#include <QFile>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
+#include "app/native_path.h"
 #include "panel/image_list.h"
 #include "panel/owner_draw.h"
 #include "panel/panel_messages.h"
@@ -61,7 +61,7 @@ void CDriveComboBox::SetImageList(const CImageList* imageList, int margin) {
 
 int CDriveComboBox::AddDrive(const std::string& text, unsigned imageNumber) {
     m_imageNumbers.push_back(imageNumber);
-    addItem(QFile::decodeName(QByteArray::fromStdString(text)), QByteArray::fromStdString(text));
+    addItem(peekar::FromNativePath(text), QByteArray::fromStdString(text));
     return count() - 1;
 }
 

@@ -4,14 +4,13 @@
 
 #include <QFile>
 
+#include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "panel/message_box.h"
 
 namespace peekar {
 
 namespace {
-
-QString Decode(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
 bool StillThere(const std::string& path) {
     struct stat st {};
@@ -26,7 +25,7 @@ int DeleteFiles(QWidget* owner, const std::vector<std::string>& paths, int useRe
 
     QString question;
     if (paths.size() == 1) {
-        const QString name = Decode(PathFileName(paths.front()));
+        const QString name = FromNativePath(PathFileName(paths.front()));
         question = trash ? QStringLiteral("'%1' をごみ箱に移しますか?").arg(name)
                          : QStringLiteral("'%1' を削除しますか?").arg(name);
     } else {
@@ -41,13 +40,13 @@ int DeleteFiles(QWidget* owner, const std::vector<std::string>& paths, int useRe
 
     int result = 1;
     for (const std::string& path : paths) {
-        QFile file(Decode(path));
+        QFile file(FromNativePath(path));
         const bool done = trash ? file.moveToTrash() : file.remove();
         if (!done) {
             result = 0;
             const QString why = file.errorString();
             ShowMessageBox(owner,
-                           QStringLiteral("'%1' を削除できません: %2").arg(Decode(PathFileName(path)), why),
+                           QStringLiteral("'%1' を削除できません: %2").arg(FromNativePath(PathFileName(path)), why),
                            QStringLiteral("ファイルの削除エラー"), QMessageBox::Ok, QMessageBox::Critical);
             break;
         }

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 
 #include <QEvent>
-#include <QFile>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <vector>
 
+#include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "panel/image_list.h"
 #include "panel/owner_draw.h"
@@ -155,7 +155,7 @@ int CFolderListBox::ImageOf(int index) const { return index == 0 ? m_firstImage 
 QString CFolderListBox::LabelOf(int index) const {
     if (ImageOf(index) == 1) return QStringLiteral("上の階層へ戻る");
     const std::string name = PathLastComponent(GetText(index));
-    return QFile::decodeName(QByteArray::fromStdString(name));
+    return peekar::FromNativePath(name);
 }
 
 void CFolderListBox::DrawSunkenFrame(QPainter& parentPainter) const { DrawSunkenFrameAround(parentPainter, *this); }

@@ -1,7 +1,5 @@
 #include "panel/panel_dlg.h"
 
-#include <QFile>
-#include <QThread>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -17,7 +15,9 @@
 
 #include "app/file_kind.h"
 #include "app/kind_list.h"
+#include "app/native_path.h"
 #include "app/path_helpers.h"
+#include "media/mci_device.h"
 #include "panel/about_dlg.h"
 #include "panel/clipboard_drag.h"
 #include "panel/dialog_units.h"
@@ -30,7 +30,6 @@
 #include "panel/search_status_dlg.h"
 #include "panel/search_worker.h"
 #include "panel/viewer_link.h"
-#include "media/mci_device.h"
 #include "platform/drive_types.h"
 
 using namespace peekar;
@@ -44,10 +43,6 @@ SlideshowRequest g_slideshowRequest;
 namespace {
 
 std::atomic<CPanelDlg*> g_panel{nullptr};
-
-QString Decode(std::string_view s) {
-    return QFile::decodeName(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
-}
 
 QRect ScreenRect() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -481,8 +476,8 @@ void CPanelDlg::OnSearchBatch(SearchBatchEvent& batch) {
         offset += length + 1;
     }
     if (m_pStatusDlg != nullptr) {
-        if (batch.hasFolder) m_pStatusDlg->SetFolderText(Decode(batch.folderText));
-        if (batch.hasFile) m_pStatusDlg->SetFileText(Decode(batch.fileText));
+        if (batch.hasFolder) m_pStatusDlg->SetFolderText(FromNativePath(batch.folderText));
+        if (batch.hasFile) m_pStatusDlg->SetFileText(FromNativePath(batch.fileText));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "viewer/cursor_frames_dlg.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,12 +11,14 @@
 
 #include <algorithm>
 
+#include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "codecs/icon_writer.h"
 #include "platform/icon_image.h"
 #include "platform/raster.h"
 #include "viewer/dialog_provider.h"
 #include "viewer/view_wnd.h"
+#include "viewer/wait_cursor.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ constexpr int kCx = peekar::kIconSize;
 constexpr int kCy = peekar::kIconSize;
 
 const QString kIconFilter = QStringLiteral(" (*.ico)");
-
-QString Native(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -141,7 +130,7 @@ void CCursorFramesDlg::OnInitDialog() {
     m_saveAll->setGeometry(0, stripHeight + sbH + tH, stripWidth, bH);
     if (m_frameCount <= m_columns) m_scrollBar->setEnabled(false);
 
-    setWindowTitle(Native(peekar::PathFileName(m_path)));
+    setWindowTitle(peekar::FromNativePath(peekar::PathFileName(m_path)));
 }
 
 QImage CCursorFramesDlg::RenderStrip() const {
@@ -260,7 +249,7 @@ void CCursorFramesDlg::SaveAllFrames() {
         }
     }
     peekar::Dialogs().MessageBox(this,
-                                 Native(firstName) + QStringLiteral("～") + Native(lastName) +
+                                 peekar::FromNativePath(firstName) + QStringLiteral("～") + peekar::FromNativePath(lastName) +
                                      QStringLiteral("として保存されました。"),
                                  QStringLiteral("保存ファイル名情報"), QMessageBox::Ok);
 }

@@ -2,10 +2,11 @@
 
 #include <QDialog>
 #include <QDrag>
-#include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPixmap>
+
+#include "app/native_path.h"
 
 namespace peekar {
 
@@ -19,15 +20,11 @@ public:
     std::optional<std::string> SaveFileName(QWidget* owner, const QString& filter,
                                             const QString& title,
                                             const std::string& initialFolder) override {
-        QFileDialog dialog(owner, title,
-                           QFile::decodeName(QByteArray(initialFolder.data(),
-                                                        static_cast<qsizetype>(initialFolder.size()))),
-                           filter);
+        QFileDialog dialog(owner, title, FromNativePath(initialFolder), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        const QByteArray name = QFile::encodeName(dialog.selectedFiles().front());
-        return std::string(name.constData(), static_cast<std::size_t>(name.size()));
+        return ToNativePath(dialog.selectedFiles().front());
     }
 
     QMessageBox::StandardButton MessageBox(QWidget* owner, const QString& text,

@@ -1,7 +1,6 @@
 #include "viewer/picture_transfer.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QMimeData>
@@ -9,6 +8,7 @@
 
 #include <cstring>
 
+#include "app/native_path.h"
 #include "codecs/byte_reader.h"
 #include "platform/dib_raster.h"
 #include "platform/icon_extract.h"
@@ -75,8 +75,7 @@ QMimeData* MakeTransferData(const std::optional<ByteBlock>& text, const PackedDi
     if (dropFiles) {
         QList<QUrl> urls;
         for (const std::string& name : DropFileNames(ByteSpan(dropFiles->data(), dropFiles->size()))) {
-            urls.push_back(QUrl::fromLocalFile(
-                QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())))));
+            urls.push_back(QUrl::fromLocalFile(FromNativePath(name)));
         }
         if (!urls.isEmpty()) data->setUrls(urls);
     }

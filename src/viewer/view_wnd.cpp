@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -27,25 +26,18 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/file_kind.h"
 #include "app/command_event.h"
+#include "app/file_kind.h"
+#include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "viewer/media_type_icon.h"
 #include "viewer/raster_blit.h"
+#include "viewer/wait_cursor.h"
 
 std::string g_lastIconPath;
 std::string g_lastBmpPath;
 
 namespace {
-
-// Shows the wait cursor for the life of the object.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The program's own icon for media types without a registered icon: a
 // sheet of paper with a folded corner and a blue eye on it.
@@ -71,10 +63,6 @@ QImage MakeAppIconPicture() {
     painter.setBrush(Qt::black);
     painter.drawEllipse(QPointF(16, 19), 2.5, 2.5);
     return image;
-}
-
-QString FromNative(const std::string& text) {
-    return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 }  // namespace
@@ -304,10 +292,10 @@ void CViewWnd::ShellOpen(const std::string& path) {
         m_shellOpen(path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(FromNative(path)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(peekar::FromNativePath(path)));
 }
 
-void CViewWnd::SetTitle(const std::string& text) { setWindowTitle(FromNative(text)); }
+void CViewWnd::SetTitle(const std::string& text) { setWindowTitle(peekar::FromNativePath(text)); }
 
 void CViewWnd::Attach(peekar::ResultList* resultList, const std::vector<unsigned int>* iconIndexes,
                       QWidget* panel) {

@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 
-#include "app/file_kind.h"
 #include "app/option_sheet.h"
 #include "app/command_event.h"
+#include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "codecs/bmp_file.h"
 #include "codecs/icon_writer.h"
@@ -20,19 +20,15 @@
 #include "viewer/dialog_provider.h"
 #include "viewer/picture_transfer.h"
 #include "viewer/view_wnd.h"
+#include "viewer/wait_cursor.h"
 #include "viewer/wallpaper.h"
+
+#include "app/file_kind.h"
 
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-class CommandWaitCursor {
-public:
-    CommandWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CommandWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CommandWaitCursor(const CommandWaitCursor&) = delete;
-    CommandWaitCursor& operator=(const CommandWaitCursor&) = delete;
-};
 
 bool IsStillPictureKind(int kind) {
     return kind == peekar::FileKind::Bitmap || kind == peekar::FileKind::Gif ||
@@ -42,7 +38,7 @@ bool IsStillPictureKind(int kind) {
 bool IsIconKind(int kind) { return kind == peekar::FileKind::Icon || kind == peekar::FileKind::Cursor; }
 
 bool FileExists(const std::string& path) {
-    return QFile::exists(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
+    return QFile::exists(peekar::FromNativePath(path));
 }
 
 }  // namespace
@@ -124,7 +120,7 @@ void CViewWnd::OnConvertBmp() {
         peekar::PathFolder(g_lastBmpPath));
     if (!chosen) return;
     g_lastBmpPath = *chosen;
-    CommandWaitCursor wait;
+    WaitCursor wait;
     peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, reduce, &g_lastBmpPath, nullptr);
 }
 
@@ -134,7 +130,7 @@ void CViewWnd::OnWallpaper() {
     if (m_shownKind != peekar::FileKind::Bitmap && m_shownKind != peekar::FileKind::Jpeg) return;
     const std::string& target = m_settings.wallpaperPath;
     if (target.empty()) return;
-    CommandWaitCursor wait;
+    WaitCursor wait;
     const std::string path = EntryText(sel);
     if (m_shownKind == peekar::FileKind::Jpeg) {
         peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0, &target,

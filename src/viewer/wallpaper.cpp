@@ -1,10 +1,11 @@
 #include "viewer/wallpaper.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include "app/native_path.h"
 
 namespace peekar {
 
@@ -38,10 +39,6 @@ bool Run(const DesktopCommand& command, QByteArray* output) {
     return RunProcess(command, output);
 }
 
-QString DesktopPath(const std::string& path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
 DesktopCommand Gsettings(const QString& schema, const QString& key, const QString& value) {
     return {QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value}};
 }
@@ -50,7 +47,7 @@ DesktopCommand Gsettings(const QString& schema, const QString& key, const QStrin
 
 std::vector<DesktopCommand> WallpaperCommands(const QString& desktop, const std::string& path,
                                               const QStringList& xfceProperties) {
-    const QString file = DesktopPath(path);
+    const QString file = FromNativePath(path);
     const QString uri = path.empty() ? QString() : QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
     std::vector<DesktopCommand> commands;
     for (const QString& name : desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
