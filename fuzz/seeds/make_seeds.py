@@ -8,20 +8,19 @@ The icon helpers come from tests/data/icons/make_fixtures.py; the JPEG seeds
 are made with cjpeg from a tiny picture drawn here, so cjpeg must be
 installed (scripts/install-deps).
 """
-import importlib.util
 import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
-spec = importlib.util.spec_from_file_location(
-    "make_fixtures", os.path.join(ROOT, "tests", "data", "icons", "make_fixtures.py"))
-fixtures = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fixtures)
+# The icon fixture generator of the tests makes the program-file seeds.
+sys.path.insert(0, os.path.join(ROOT, "tests", "data", "icons"))
+import make_fixtures as fixtures  # noqa: E402
 
 
 def write(target, name, data):
