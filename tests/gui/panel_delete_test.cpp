@@ -46,12 +46,6 @@ private:
         return t;
     }
 
-    std::vector<std::string> Entries(const CPanelDlg& panel) {
-        std::vector<std::string> out;
-        for (int i = 0; i < panel.resultList()->GetCount(); ++i) out.push_back(panel.resultList()->GetText(i));
-        return out;
-    }
-
     QString FileCount(CPanelDlg& panel) { return qobject_cast<QLabel*>(panel.control(PanelId::FileCount))->text(); }
 
 private slots:

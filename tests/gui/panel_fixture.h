@@ -19,6 +19,7 @@
 
 #include "app/file_kind.h"
 #include "panel/message_box.h"
+#include "panel/file_list_box.h"
 #include "panel/folder_list_box.h"
 #include "panel/panel_dlg.h"
 #include "panel/panel_messages.h"
@@ -101,6 +102,13 @@ inline void StartSearch(CPanelDlg& panel, const std::string& folder, int kind) {
     panel.folderList()->ShowFolder(folder, false);
     panel.kindList()->setCurrentRow(kind);
     qobject_cast<QPushButton*>(panel.control(peekar::PanelId::Search))->click();
+}
+
+// The result list's entries, in list order.
+inline std::vector<std::string> Entries(const CPanelDlg& panel) {
+    std::vector<std::string> out;
+    for (int i = 0; i < panel.resultList()->GetCount(); ++i) out.push_back(panel.resultList()->GetText(i));
+    return out;
 }
 
 inline QPushButton* Button(const CPanelDlg& panel, int id) { return qobject_cast<QPushButton*>(panel.control(id)); }

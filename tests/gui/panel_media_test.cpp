@@ -39,12 +39,6 @@ constexpr Buttons kSingle{true, false, false};
 constexpr Buttons kContinuous{true, false, true};
 constexpr Buttons kBetween{false, false, false};
 
-std::vector<std::string> Entries(const CPanelDlg& panel) {
-    std::vector<std::string> out;
-    for (int i = 0; i < panel.resultList()->GetCount(); ++i) out.push_back(panel.resultList()->GetText(i));
-    return out;
-}
-
 }  // namespace
 
 namespace QTest {

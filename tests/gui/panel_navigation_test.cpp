@@ -81,6 +81,15 @@ private:
                                        std::filesystem::copy_options::overwrite_existing);
     }
 
+    // Starts a slideshow over the JPEGs with the longest pause and waits
+    // until its first picture is shown.
+    void StartSlowShow(CPanelDlg& panel, ShowLog& log) {
+        Search(panel, m_jpegs, FileKind::Jpeg);
+        qobject_cast<QSlider*>(panel.control(PanelId::Speed))->setValue(0);
+        Button(panel, PanelId::Next)->click();
+        PANEL_WAIT(log.shown.size() == 1);
+    }
+
 private slots:
     void initTestCase() {
         m_home = std::make_unique<TempHome>();
@@ -315,11 +324,8 @@ private slots:
         AppSettings s = Settings(m_jpegs);
         s.AutoScroll = 0;
         CPanelDlg panel(s);
-        Search(panel, m_jpegs, FileKind::Jpeg);
-        qobject_cast<QSlider*>(panel.control(PanelId::Speed))->setValue(0);
         ShowLog log(panel);
-        Button(panel, PanelId::Next)->click();
-        PANEL_WAIT(log.shown.size() == 1);
+        StartSlowShow(panel, log);
         Search(panel, m_gifs, FileKind::Gif);
         QVERIFY(!panel.slideshowThreadAlive());
         QCOMPARE(log.ended, 1);
@@ -335,11 +341,8 @@ private slots:
         s.AutoScroll = 0;
         {
             CPanelDlg panel(s);
-            Search(panel, m_jpegs, FileKind::Jpeg);
-            qobject_cast<QSlider*>(panel.control(PanelId::Speed))->setValue(0);
             ShowLog log(panel);
-            Button(panel, PanelId::Next)->click();
-            PANEL_WAIT(log.shown.size() == 1);
+            StartSlowShow(panel, log);
             QVERIFY(panel.slideshowThreadAlive());
         }
         QVERIFY(g_viewWnd == nullptr);

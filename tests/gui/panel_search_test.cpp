@@ -23,12 +23,6 @@ using namespace peekar;
 
 namespace {
 
-std::vector<std::string> Entries(const CPanelDlg& panel) {
-    std::vector<std::string> out;
-    for (int i = 0; i < panel.resultList()->GetCount(); ++i) out.push_back(panel.resultList()->GetText(i));
-    return out;
-}
-
 std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
