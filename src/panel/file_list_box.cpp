@@ -7,6 +7,7 @@
 
 #include "app/path_helpers.h"
 #include "panel/clipboard_drag.h"
+#include "panel/list_item_delegate.h"
 #include "panel/owner_draw.h"
 #include "panel/panel_messages.h"
 
@@ -42,20 +43,6 @@ void ResultListModel::Remove(int row) {
 
 namespace {
 
-class ResultDelegate final : public QStyledItemDelegate {
-public:
-    explicit ResultDelegate(CFileListBox* list) : QStyledItemDelegate(list), m_list(list) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        m_list->DrawItem(*painter, option.rect, index.row(), option.state.testFlag(QStyle::State_Selected));
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return QSize(1, m_list->itemHeight());
-    }
-
-private:
-    CFileListBox* m_list;
-};
-
 unsigned KeyFlags(const QMouseEvent& e) {
     unsigned flags = 0;
     if (e.buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
@@ -75,7 +62,7 @@ using namespace peekar;
 CFileListBox::CFileListBox(QWidget* parent) : QListView(parent) {
     m_model = new ResultListModel(m_store, this);
     setModel(m_model);
-    setItemDelegate(new ResultDelegate(this));
+    setItemDelegate(new ListItemDelegate<CFileListBox>(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -8,7 +8,6 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QPoint>
-#include <QStyledItemDelegate>
 
 #include <atomic>
 #include <functional>

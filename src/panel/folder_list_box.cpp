@@ -5,7 +5,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "panel/image_list.h"
+#include "panel/list_item_delegate.h"
 #include "panel/owner_draw.h"
 #include "platform/drive_types.h"
 
@@ -21,20 +21,6 @@ using namespace peekar;
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-
-class FolderDelegate final : public QStyledItemDelegate {
-public:
-    explicit FolderDelegate(CFolderListBox* list) : QStyledItemDelegate(list), m_list(list) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        m_list->DrawItem(*painter, option.rect, index.row(), option.state.testFlag(QStyle::State_Selected));
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return QSize(1, m_list->itemHeight());
-    }
-
-private:
-    CFolderListBox* m_list;
-};
 
 // The order of a sorted list box: letters compared without case first.
 bool SortsBefore(const std::string& a, const std::string& b) {
@@ -45,7 +31,7 @@ bool SortsBefore(const std::string& a, const std::string& b) {
 }  // namespace
 
 CFolderListBox::CFolderListBox(QWidget* parent) : QListWidget(parent) {
-    setItemDelegate(new FolderDelegate(this));
+    setItemDelegate(new ListItemDelegate<CFolderListBox>(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
