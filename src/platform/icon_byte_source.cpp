@@ -24,7 +24,10 @@ bool SpanSource::Read(std::uint64_t offset, std::size_t count, std::uint8_t* out
 }
 
 std::unique_ptr<FileSource> FileSource::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+std::unique_ptr<FileSource> FileSource::Adopt(int fd) {
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {

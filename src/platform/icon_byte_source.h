@@ -40,6 +40,9 @@ class FileSource final : public ByteSource {
 public:
     // Null when the path cannot be opened for reading or is not a regular file.
     static std::unique_ptr<FileSource> Open(const std::string& path);
+    // Takes over an open descriptor (closed in any case); null when it is
+    // not a regular file.
+    static std::unique_ptr<FileSource> Adopt(int fd);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
