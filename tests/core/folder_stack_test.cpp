@@ -5,9 +5,11 @@
 #include "platform/folder_stack.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -137,8 +139,14 @@ std::vector<std::string> DeepTree::s_jpegs;
 TEST_F(DeepTree, EveryFileIsListedWithItsFullPath) {
     ASSERT_EQ(s_jpegs.size(), 2u * (kDepth + 1));
     ASSERT_GT(s_jpegs[kDepth].size(), 4u * PATH_MAX);
-    // Every folder holding a descriptor would pass the usual limit of 1024;
-    // two (the start folder and the current one) are enough.
+    // A descriptor for every folder on the way down would pass the usual
+    // limit of 1024 (here: 200); two (the start folder and the current one)
+    // are enough.
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 200);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     for (const std::size_t openLevels : {2u, 3u, 64u}) {
         SCOPED_TRACE(openLevels);
         RecordingSink sink;
@@ -147,6 +155,7 @@ TEST_F(DeepTree, EveryFileIsListedWithItsFullPath) {
         EXPECT_EQ(sink.Paths(), s_jpegs);
         EXPECT_EQ(sink.folders.size(), 2u * (kDepth + 1));
     }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 TEST_F(DeepTree, IconsOfDeepFilesAreCounted) {
