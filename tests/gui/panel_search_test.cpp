@@ -206,6 +206,8 @@ private slots:
         const std::string raw = t + "/\x82\xa0.ico";
         std::filesystem::copy_file(icon, raw);
         std::ofstream(t + "/\x82\xa0.jpg") << "x";
+        std::ofstream(t + "/0.jpg") << "x";  // shown first: a wrongly listed FIFO would fail the
+                                             // comparison below rather than stop the viewer
         // 400 levels of 11 bytes: past 4,096 bytes below the temporary home.
         std::string deep = t;
         int fd = open(t.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -235,7 +237,7 @@ private slots:
         };
         const Case cases[] = {
             {FileKind::Icon, {raw, deep + "/deep.ico"}, {0, 0}},
-            {FileKind::Jpeg, {t + "/\x82\xa0.jpg", t + "/level-1000/a.jpg"}, {}},
+            {FileKind::Jpeg, {t + "/0.jpg", t + "/\x82\xa0.jpg", t + "/level-1000/a.jpg"}, {}},
         };
         for (const Case& c : cases) {
             AppSettings s = Settings(t);
