@@ -39,34 +39,6 @@ int OpenFolderAt(int dirFd, const char* name, bool followLink) {
 
 }  // namespace
 
-int OpenFolderPath(const std::string& path) {
-    if (path.find('\0') != std::string::npos) {
-        errno = EINVAL;
-        return -1;
-    }
-    int fd = OpenFolderAt(AT_FDCWD, path.c_str(), true);
-    if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-
-    // Too long for one call: walk it a component at a time, following
-    // links as the system would for a short path.
-    int at = open(path[0] == '/' ? "/" : ".", kFolderFlags);
-    std::string component;
-    std::size_t pos = 0;
-    while (at >= 0 && pos < path.size()) {
-        const std::size_t slash = path.find('/', pos);
-        const std::size_t end = slash == std::string::npos ? path.size() : slash;
-        component.assign(path, pos, end - pos);
-        pos = end + 1;
-        if (component.empty() || component == ".") continue;
-        const int next = OpenFolderAt(at, component.c_str(), true);
-        const int saved = errno;
-        close(at);
-        errno = saved;
-        at = next;
-    }
-    return at;
-}
-
 DescriptorFolderStack::DescriptorFolderStack(std::size_t openLevels)
     : m_openLevels(openLevels < 2 ? 2 : openLevels) {}
 
@@ -107,9 +79,9 @@ bool DescriptorFolderStack::EnterStart(const std::string& folder) {
     for (Level& level : m_levels) Close(level);
     m_levels.clear();
     m_firstOpen = 1;
-    const int fd = OpenFolderPath(folder.empty() ? std::string("/") : folder);
-    if (fd < 0) return false;
-    Push(fd, folder);
+    UniqueFd fd = OpenFolder(folder.empty() ? std::string("/") : folder);
+    if (!fd) return false;
+    Push(fd.release(), folder);
     return true;
 }
 
@@ -184,20 +156,18 @@ bool DescriptorFolderStack::Next(std::string_view& name, DirEntryType& type) {
     }
 }
 
-int DescriptorFolderStack::OpenFile(std::string_view name) {
-    if (m_levels.empty() || m_levels.back().fd < 0) return -1;
+UniqueFd DescriptorFolderStack::OpenFile(std::string_view name) {
+    if (m_levels.empty() || m_levels.back().fd < 0) return {};
     m_name.assign(name);
-    int fd;
+    // O_NONBLOCK: a FIFO put here since the folder was read must not stop
+    // the walk; the fstat then refuses anything but a regular file.
+    UniqueFd fd;
     do {
-        fd = openat(m_levels.back().fd, m_name.c_str(),
-                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
+        fd = UniqueFd(openat(m_levels.back().fd, m_name.c_str(),
+                             O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    } while (!fd && errno == EINTR);
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     return fd;
 }
 

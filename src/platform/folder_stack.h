@@ -15,6 +15,8 @@
 
 #include <dirent.h>
 
+#include "platform/file_open.h"
+
 namespace peekar {
 
 // What a folder entry is, as far as a search cares.
@@ -42,10 +44,9 @@ public:
     // between entering a folder and entering its first subfolder. `name`
     // stays valid until the next call.
     virtual bool Next(std::string_view& name, DirEntryType& type) = 0;
-    // Opens file `name` of the current folder for reading without blocking
-    // and without becoming the process's terminal; -1 unless it is a
-    // regular file. The caller closes the descriptor.
-    virtual int OpenFile(std::string_view name) = 0;
+    // Opens file `name` of the current folder for reading, without waiting
+    // for a writer; empty unless it is a regular file.
+    virtual UniqueFd OpenFile(std::string_view name) = 0;
 };
 
 // The real file system. At most `openLevels` folders hold a descriptor at
@@ -64,7 +65,7 @@ public:
     bool Enter(std::string_view name) override;
     void Leave() override;
     bool Next(std::string_view& name, DirEntryType& type) override;
-    int OpenFile(std::string_view name) override;
+    UniqueFd OpenFile(std::string_view name) override;
 
 private:
     struct Level {
@@ -86,9 +87,5 @@ private:
     std::size_t m_firstOpen = 1;  // levels 1 .. m_firstOpen-1 are parked
     std::string m_name;           // NUL-terminated copy of a name for openat
 };
-
-// Opens a folder by path for reading (O_DIRECTORY), also a path longer than
-// the system's limit, one component at a time. -1 with errno on failure.
-int OpenFolderPath(const std::string& path);
 
 }  // namespace peekar

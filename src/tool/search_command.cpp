@@ -100,9 +100,7 @@ int RunSearch(int argc, char** argv) {
         std::fputs("peekar-tool search: FOLDER is empty\n", stderr);
         return 2;
     }
-    if (const int fd = OpenFolderPath(folder); fd >= 0) {
-        close(fd);
-    } else {
+    if (!OpenFolder(folder)) {
         std::fprintf(stderr, "peekar-tool search: cannot read folder '%s': %s\n", folder.c_str(),
                      std::strerror(errno));
         return 1;

@@ -235,7 +235,7 @@ TEST(DescriptorFolderStack, AFolderMovedAwayDuringTheWalkLosesNothingElse) {
     }
 }
 
-TEST(OpenFolderPath, OpensShortAndOverlongPaths) {
+TEST(OpenFolder, OpensOverlongPathsAsTheSystemWould) {
     TempFolder tmp(true);
     const int deep = MakeFolders(tmp.path(), Chain(500));
     ASSERT_GE(deep, 0);
@@ -264,13 +264,12 @@ TEST(OpenFolderPath, OpensShortAndOverlongPaths) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.substr(c.path.size() > 40 ? c.path.size() - 40 : 0));
         errno = 0;
-        const int fd = OpenFolderPath(c.path);
-        EXPECT_EQ(fd >= 0, c.opens);
-        if (fd >= 0) {
+        const UniqueFd fd = OpenFolder(c.path);
+        EXPECT_EQ(static_cast<bool>(fd), c.opens);
+        if (fd) {
             struct stat got {};
-            ASSERT_EQ(fstat(fd, &got), 0);
+            ASSERT_EQ(fstat(fd.get(), &got), 0);
             EXPECT_EQ(got.st_ino, want.st_ino);
-            close(fd);
         } else {
             EXPECT_EQ(errno, c.error);
         }

@@ -59,7 +59,7 @@ public:
         ++top.next;
         return true;
     }
-    int OpenFile(std::string_view) override { return -1; }
+    UniqueFd OpenFile(std::string_view) override { return {}; }
 
 private:
     struct Level {
