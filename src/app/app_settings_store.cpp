@@ -106,23 +106,23 @@ std::string Unusable(const QByteArray& name) {
     if (static_cast<std::uint64_t>(st.st_size) > kMaxSettingsBytes) return "is larger than 1 MB";
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return "cannot be read";
-    QByteArray bytes(static_cast<qsizetype>(kMaxSettingsBytes + 1), '\0');
-    qsizetype used = 0;
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(st.st_size));
     bool failed = false;
-    while (used < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + used, static_cast<std::size_t>(bytes.size() - used));
+    char chunk[16384];
+    while (static_cast<std::size_t>(bytes.size()) <= kMaxSettingsBytes) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
-        used += n;
+        bytes.append(chunk, n);
     }
     ::close(fd);
     if (failed) return "cannot be read";
-    if (static_cast<std::size_t>(used) > kMaxSettingsBytes) return "is larger than 1 MB";
-    const QByteArrayView text(bytes.constData(), used);
-    if (text.contains('\0')) return "is not text";
+    if (static_cast<std::size_t>(bytes.size()) > kMaxSettingsBytes) return "is larger than 1 MB";
+    if (bytes.contains('\0')) return "is not text";
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(text);
+    (void)QString(utf8(bytes));
     if (utf8.hasError()) return "is not text";
     return {};
 }

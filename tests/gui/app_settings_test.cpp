@@ -201,16 +201,23 @@ private slots:
     }
 
     // Lines the INI reader cannot take are dropped on the next save; they
-    // are no failure of that save.
+    // are no failure of that save. Outside the two sections they are read
+    // first by that save.
     void unreadableLinesAreNoWriteFailure_data() {
-        QTest::addColumn<QByteArray>("junk");
-        QTest::newRow("line without =") << QByteArray("this line has no equals sign\n");
-        QTest::newRow("control bytes") << QByteArray("\x01\x02\x03\x7f\x1b[0m\n");
-        QTest::newRow("unclosed section") << QByteArray("[Option\n");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray sections = "[WinPos]\nVTop=42\n[Option]\nFitToPicture=1\n";
+        const QByteArray junk[] = {"this line has no equals sign\n", "\x01\x02\x03\x7f\x1b[0m\n", "[Option\n"};
+        const char* names[] = {"line without =", "control bytes", "unclosed section"};
+        for (int i = 0; i < 3; ++i) {
+            QTest::addRow("%s at the top", names[i]) << junk[i] + sections;
+            QTest::addRow("%s in a section of its own", names[i]) << sections + "[Other]\n" + junk[i];
+            QTest::addRow("%s between the keys", names[i])
+                << "[WinPos]\nVTop=42\n" + junk[i] + "[Option]\nFitToPicture=1\n";
+        }
     }
     void unreadableLinesAreNoWriteFailure() {
-        QFETCH(QByteArray, junk);
-        const QString file = WriteRaw("[WinPos]\nVTop=42\n" + junk + "[Option]\nFitToPicture=1\n");
+        QFETCH(QByteArray, text);
+        const QString file = WriteRaw(text);
         AppSettings s = Scrambled();
         QCOMPARE(peekar::LoadSettings(s, file), std::string());
         QCOMPARE(s.FitToPicture, 1);
