@@ -10,16 +10,15 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/file_uri.h"
 #include "app/native_path.h"
+#include "platform/file_bytes.h"
 
 namespace peekar {
 
@@ -103,23 +102,10 @@ std::string Unusable(const QByteArray& name) {
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) return {};
     if (!S_ISREG(st.st_mode)) return "is not a regular file";
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxSettingsBytes) return "is larger than 1 MB";
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "cannot be read";
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(st.st_size));
-    bool failed = false;
-    char chunk[16384];
-    while (static_cast<std::size_t>(bytes.size()) <= kMaxSettingsBytes) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = true;
-        if (n <= 0) break;
-        bytes.append(chunk, n);
-    }
-    ::close(fd);
-    if (failed) return "cannot be read";
-    if (static_cast<std::size_t>(bytes.size()) > kMaxSettingsBytes) return "is larger than 1 MB";
+    const FileBytes file = FileBytes::Read(name.toStdString(), kMaxSettingsBytes);
+    if (file.status() == FileBytes::Status::TooLarge) return "is larger than 1 MB";
+    if (!file.ok()) return "cannot be read";
+    const QByteArrayView bytes(file.bytes().data(), static_cast<qsizetype>(file.size()));
     if (bytes.contains('\0')) return "is not text";
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)QString(utf8(bytes));

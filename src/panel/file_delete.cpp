@@ -1,7 +1,5 @@
 #include "panel/file_delete.h"
 
-#include <sys/stat.h>
-
 #include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "panel/file_removal.h"
@@ -11,11 +9,6 @@ namespace peekar {
 
 namespace {
 
-bool StillThere(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
-
 QString FaultText(RemovalFault fault) {
     switch (fault) {
     case RemovalFault::NotFound: return QStringLiteral("ファイルが見つかりません。");
@@ -23,6 +16,7 @@ QString FaultText(RemovalFault fault) {
     case RemovalFault::Busy: return QStringLiteral("ファイルは使用中です。");
     case RemovalFault::ReadOnly: return QStringLiteral("ディスクは書き込み禁止です。");
     case RemovalFault::NoSpace: return QStringLiteral("ディスクの空き領域が足りません。");
+    case RemovalFault::TooLong: return QStringLiteral("パスが長すぎます。");
     case RemovalFault::NoTrash: return QStringLiteral("ごみ箱に書き込めません。");
     case RemovalFault::None:
     case RemovalFault::Other: break;
@@ -73,7 +67,7 @@ int DeleteFiles(QWidget* owner, const std::vector<std::string>& paths, int useRe
             break;
         }
     }
-    if (StillThere(paths.front())) result = 0;
+    if (NameStillThere(paths.front())) result = 0;
     return result;
 }
 

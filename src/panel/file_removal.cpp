@@ -3,8 +3,13 @@
 
 #include <gio/gio.h>
 
-#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_open.h"
 
 namespace peekar {
 
@@ -17,6 +22,7 @@ RemovalFault FaultOf(int code, bool trashing) {
     case G_IO_ERROR_BUSY: return RemovalFault::Busy;
     case G_IO_ERROR_READ_ONLY: return RemovalFault::ReadOnly;
     case G_IO_ERROR_NO_SPACE: return RemovalFault::NoSpace;
+    case G_IO_ERROR_FILENAME_TOO_LONG: return RemovalFault::TooLong;
     // Anything else on the way to the trash is the trash's fault: a trash
     // folder that cannot be made or written, or none on this file system.
     default: return trashing ? RemovalFault::NoTrash : RemovalFault::Other;
@@ -47,11 +53,22 @@ RemovalResult MoveFileToTrash(const std::string& path) {
 
 RemovalResult RemoveFileForGood(const std::string& path) {
     RemovalResult result;
-    if (::unlink(path.c_str()) == 0) return result;
+    // Through the folder's descriptor, so that a path longer than the
+    // system's limit (a deep tree the search went through) is removed too.
+    std::string leaf;
+    const UniqueFd folder = OpenParentFolder(path, &leaf);
+    if (folder && ::unlinkat(folder.get(), leaf.c_str(), 0) == 0) return result;
     const int why = errno;
     result.fault = FaultOf(g_io_error_from_errno(why), false);
     result.detail = g_strerror(why);
     return result;
+}
+
+bool NameStillThere(const std::string& path) {
+    std::string leaf;
+    const UniqueFd folder = OpenParentFolder(path, &leaf);
+    struct stat st {};
+    return folder && ::fstatat(folder.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace peekar

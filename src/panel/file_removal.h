@@ -7,7 +7,7 @@
 namespace peekar {
 
 // Why a file could not be removed, in the terms the user is told.
-enum class RemovalFault { None, NotFound, AccessDenied, Busy, ReadOnly, NoSpace, NoTrash, Other };
+enum class RemovalFault { None, NotFound, AccessDenied, Busy, ReadOnly, NoSpace, TooLong, NoTrash, Other };
 
 struct RemovalResult {
     RemovalFault fault = RemovalFault::None;
@@ -20,7 +20,10 @@ struct RemovalResult {
 // mount's .Trash-UID elsewhere. On failure the file stays where it was.
 RemovalResult MoveFileToTrash(const std::string& path);
 
-// Removes the file's name for good.
+// Removes the file's name for good, at any path length.
 RemovalResult RemoveFileForGood(const std::string& path);
+
+// True while something still has this name (a link counts), at any path length.
+bool NameStillThere(const std::string& path);
 
 }  // namespace peekar

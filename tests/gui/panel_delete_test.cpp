@@ -12,6 +12,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "panel/file_delete.h"
 #include "panel/file_list_box.h"
@@ -306,6 +311,47 @@ private slots:
                                      .arg(QString::fromStdString(Name(before[1])));
         QVERIFY2(boxes.shown[1].text.startsWith(expected), qPrintable(boxes.shown[1].text));
         QVERIFY(std::filesystem::is_empty(work));
+    }
+
+    // A file whose path is longer than the system's limit (a deep tree the
+    // search went through) is removed for good; the trash, whose records
+    // hold the whole path, refuses it and the file stays.
+    void aFileBeyondThePathLimit_data() {
+        QTest::addColumn<int>("useDustBox");
+        QTest::addColumn<int>("result");
+        QTest::newRow("for good") << 0 << 1;
+        QTest::newRow("to the trash") << 1 << 0;
+    }
+    void aFileBeyondThePathLimit() {
+        QFETCH(int, useDustBox);
+        QFETCH(int, result);
+        const std::string name(200, 'd');
+        std::string path = MakeTree(m_home->path() + "/deep" + std::to_string(useDustBox), {});
+        std::vector<int> chain{::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        while (path.size() <= PATH_MAX + 300 && chain.back() >= 0) {
+            ::mkdirat(chain.back(), name.c_str(), 0700);
+            chain.push_back(::openat(chain.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            path += "/" + name;
+        }
+        QVERIFY(chain.back() >= 0);
+        ::close(::openat(chain.back(), "far.jpg", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        MessageBoxes boxes;
+        const int deleted = DeleteFiles(nullptr, {path + "/far.jpg"}, useDustBox);
+        struct stat st {};
+        const bool stays = ::fstatat(chain.back(), "far.jpg", &st, 0) == 0;
+        ::unlinkat(chain.back(), "far.jpg", 0);
+        for (std::size_t i = chain.size(); i-- > 1;) {
+            ::close(chain[i]);
+            ::unlinkat(chain[i - 1], name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(chain[0]);
+        QCOMPARE(deleted, result);
+        QCOMPARE(stays, result == 0);
+        if (result == 0) {
+            QCOMPARE(boxes.shown.size(), 2u);
+            QVERIFY2(boxes.shown[1].text.startsWith(QStringLiteral("'far.jpg' をごみ箱に移せません: パスが長すぎます。")),
+                     qPrintable(boxes.shown[1].text));
+        }
     }
 
     void rightClickOnThePanelOpensTheMenu() {
