@@ -19,6 +19,13 @@ inline std::uint32_t LowMask(int count) {
     return count >= 32 ? ~0u : (1u << count) - 1;
 }
 
+// The bits at and above position `count`. The buffer is 32 bits wide but
+// may count more on the last pass before result 12: the bits shifted out of
+// it read as 0.
+inline std::uint32_t BitsAbove(std::uint32_t bits, int count) {
+    return count >= 32 ? 0 : bits >> count;
+}
+
 // EXTEND: the signed value of s bits.
 inline std::int32_t Extend(int s, std::uint32_t v) {
     if (s == 0) return 0;
@@ -81,7 +88,7 @@ private:
             }
         }
         m_count -= s;
-        const std::uint32_t v = s == 0 ? 0 : m_bits >> m_count;
+        const std::uint32_t v = s == 0 ? 0 : BitsAbove(m_bits, m_count);
         m_bits &= LowMask(m_count);
         return Extend(s, v);
     }
@@ -231,6 +238,7 @@ void EntropyDecoder::RestartStep() {
 // every code kept in locals (stores into the coefficient blocks could
 // otherwise alias it); the members are brought up to date around the rare
 // steps: special bytes, restarts and finished blocks.
+
 int EntropyDecoder::Run() {
     const std::uint8_t* const data = m_data;
     const std::size_t size = m_size;
@@ -247,11 +255,7 @@ int EntropyDecoder::Run() {
     const CHuffmanAcTable* ac = nullptr;
     std::uint32_t* predictor = nullptr;
 
-    auto load = [&] {
-        pos = m_pos;
-        bits = m_bits;
-        count = m_count;
-        lastByte = m_s.lastByte;
+    auto loadBlock = [&] {
         nextIndex = m_s.nextIndex;
         dcDone = m_s.dcDone;
         block = m_block;
@@ -260,6 +264,13 @@ int EntropyDecoder::Run() {
         dc = m_dc;
         ac = m_ac;
         predictor = &m_component->dcPredictor;
+    };
+    auto load = [&] {
+        pos = m_pos;
+        bits = m_bits;
+        count = m_count;
+        lastByte = m_s.lastByte;
+        loadBlock();
     };
     auto save = [&] {
         m_pos = pos;
@@ -293,19 +304,37 @@ int EntropyDecoder::Run() {
             }
         }
         count -= s;
-        const std::uint32_t v = s == 0 ? 0 : bits >> count;
+        const std::uint32_t v = s == 0 ? 0 : BitsAbove(bits, count);
         bits &= LowMask(count);
         return Extend(s, v);
+    };
+    auto storeDc = [&](std::int32_t value) __attribute__((always_inline)) {
+        ClearBlock(block, *mask);
+        *predictor += static_cast<std::uint32_t>(value);
+        block[0] = static_cast<std::int32_t>(*predictor * quant[0]);
+        *mask = 1;
+        nextIndex = 1;
+        dcDone = true;
+    };
+    // Returns true when the block is complete.
+    auto storeAc = [&](std::int32_t value, int run) __attribute__((always_inline)) -> bool {
+        const int position = (run == 0 && value == 0) ? 63 : std::min(nextIndex + run, 63);
+        const int z = kJpegZigZag[position];
+        block[z] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quant[z]);
+        if (value != 0) *mask |= static_cast<std::uint8_t>(1u << (z & 7));
+        nextIndex = position + 1;
+        return nextIndex > 63;
     };
 
     load();
     bool noCode = false;
     bool endSeen = false;
-    while (pos < size && !endSeen) {
-        if (count > 24) {
-            save();
-            return kJpegNoCode;
-        }
+    int result = kJpegOk;
+    while (pos < size && !endSeen && result == kJpegOk) {
+        // Too many bits without a code: this pass still runs (it reads its
+        // byte, and a restart it meets still draws the MCU), then the loop
+        // ends.
+        if (count > 24) result = kJpegNoCode;
         if (count < 8 || noCode) {
             int report = 0;
             const std::uint32_t b = readByte(report);
@@ -329,23 +358,12 @@ int EntropyDecoder::Run() {
         count -= m.length;
         bits &= LowMask(count);
         if (!dcDone) {
-            const std::int32_t value = readValue(std::min(m.symbol, 16));
-            ClearBlock(block, *mask);
-            *predictor += static_cast<std::uint32_t>(value);
-            block[0] = static_cast<std::int32_t>(*predictor * quant[0]);
-            *mask = 1;
-            nextIndex = 1;
-            dcDone = true;
+            storeDc(readValue(std::min(m.symbol, 16)));
             continue;
         }
         const int run = m.symbol >> 4;
         const std::int32_t value = readValue(m.symbol & 15);
-        const int position = (run == 0 && value == 0) ? 63 : std::min(nextIndex + run, 63);
-        const int z = kJpegZigZag[position];
-        block[z] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quant[z]);
-        if (value != 0) *mask |= static_cast<std::uint8_t>(1u << (z & 7));
-        nextIndex = position + 1;
-        if (nextIndex > 63) {
+        if (storeAc(value, run)) {
             save();
             const bool complete = FinishBlock();
             load();
@@ -353,7 +371,7 @@ int EntropyDecoder::Run() {
         }
     }
     save();
-    return kJpegOk;
+    return result;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 namespace peekar {
 
 int LeadingOnes(std::uint32_t bits, int count) {
-    if (count <= 0) return 0;
+    // Beyond 32 the top bits were shifted out of the buffer and read as 0.
+    if (count <= 0 || count > 32) return 0;
     const std::uint32_t top = bits << (32 - count);
     const int ones = std::countl_one(top);
     return std::min(ones, count);
@@ -16,7 +17,8 @@ namespace {
 
 // Top `length` bits of the `count` valid bits.
 inline std::uint32_t TopBits(std::uint32_t bits, int count, int length) {
-    return bits >> (count - length);
+    const int shift = count - length;
+    return shift >= 32 ? 0 : bits >> shift;
 }
 
 template <class Table>

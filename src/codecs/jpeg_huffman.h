@@ -80,7 +80,7 @@ public:
 };
 
 // Decodes one code from the `count` valid bits of `bits` (any count from 0
-// to 32) through the table's lookup, falling back to its rule for codes
+// to 40) through the table's lookup, falling back to its rule for codes
 // longer than kJpegFastBits. Gives exactly what Match gives.
 template <class Table>
 inline HuffmanMatch DecodeCode(const Table& table, std::uint32_t bits, int count) {

@@ -19,37 +19,6 @@ namespace {
 
 using namespace jpegtest;
 
-struct Decoded {
-    int result = -1;
-    bool picture = false;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    Bytes dib;  // info header + bottom-up rows
-
-    std::array<int, 3> Rgb(int x, int y) const {
-        const std::size_t at = 40 + static_cast<std::size_t>(height - 1 - y) * stride + 3 * x;
-        return {dib[at + 2], dib[at + 1], dib[at]};
-    }
-    int Grey(int x, int y) const { return Rgb(x, y)[0]; }
-};
-
-Decoded Decode(const Bytes& file) {
-    Decoded d;
-    PackedDib packed;
-    d.result = DecodeJpeg(ByteSpan(file.data(), file.size()), nullptr, nullptr, nullptr, 0, nullptr,
-                          &packed);
-    d.picture = !packed.empty();
-    if (d.picture) {
-        const BitmapInfoHeader h = BitmapInfoHeader::Read(packed.bytes.data());
-        d.width = h.biWidth;
-        d.height = h.biHeight;
-        d.stride = (3 * d.width + 3) & ~3;
-        d.dib = packed.bytes;
-    }
-    return d;
-}
-
 Bytes Head() {
     Bytes f = {0xFF, 0xD8};
     Append(f, App0(14));
