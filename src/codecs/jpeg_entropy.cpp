@@ -238,7 +238,16 @@ void EntropyDecoder::RestartStep() {
 // every code kept in locals (stores into the coefficient blocks could
 // otherwise alias it); the members are brought up to date around the rare
 // steps: special bytes, restarts and finished blocks.
-
+//
+// Where the coming bytes hold no 0xFF and the data does not end soon, the
+// passes run on a 64-bit buffer filled up to eight bytes at a time (the
+// fast stretch below). There no byte can report anything, every code that
+// matches is at most 16 bits long, and a pass reads bytes only as its rules
+// say; so the byte-wise buffer, its count and the read position at the end
+// of a stretch follow from where the last code began: the stretch leaves
+// them exactly as the passes would have, and the byte-wise passes go on
+// from there near markers, stuffed bytes, the end of the data and codes
+// that do not match.
 int EntropyDecoder::Run() {
     const std::uint8_t* const data = m_data;
     const std::size_t size = m_size;
@@ -326,11 +335,119 @@ int EntropyDecoder::Run() {
         return nextIndex > 63;
     };
 
+    // The fast stretch: bytes [pos, limit) hold no 0xFF and limit < size.
+    std::size_t nextFF = 0;  // first 0xFF at or after the last search
+    bool searched = false;
+    enum class Stretch { kGoOn, kComplete };
+    auto fastStretch = [&](std::size_t limit) -> Stretch {
+        const std::size_t pos0 = pos;
+        const int count0 = count;
+        // Unread bits at the top of acc, the rest of it zero.
+        std::uint64_t acc = count == 0 ? 0 : static_cast<std::uint64_t>(bits) << (64 - count);
+        int acount = count;
+        std::size_t p = pos;
+        int lastLength = 0;       // code length of the last code, 0: none yet
+        int lastTotal = 0;        // its code and value bits together
+        Stretch outcome = Stretch::kGoOn;
+        for (;;) {
+            if (acount < 32) {
+                if (limit - p >= 8) {
+                    std::uint64_t w;
+                    std::memcpy(&w, data + p, 8);
+                    w = __builtin_bswap64(w);
+                    const int n = (63 - acount) >> 3;
+                    acc |= (w & (~0ull << (64 - 8 * n))) >> acount;
+                    acount += 8 * n;
+                    p += static_cast<std::size_t>(n);
+                } else {
+                    while (acount <= 56 && p < limit) {
+                        acc |= static_cast<std::uint64_t>(data[p++]) << (56 - acount);
+                        acount += 8;
+                    }
+                    if (acount < 32) break;
+                }
+            }
+            if (!dcDone) {
+                const HuffmanMatch m = DecodeCode(*dc, static_cast<std::uint32_t>(acc >> 48), 16);
+                if (m.length == 0) break;
+                const int sz = std::min(m.symbol, 16);
+                const std::uint64_t rest = acc << m.length;
+                const std::uint32_t v = static_cast<std::uint32_t>((rest >> 1) >> (63 - sz));
+                storeDc(Extend(sz, v));
+                acc = rest << sz;
+                acount -= m.length + sz;
+                lastLength = m.length;
+                lastTotal = m.length + sz;
+                continue;
+            }
+            std::int32_t value;
+            int run;
+            const std::uint32_t e = ac->m_pairs[acc >> (64 - kJpegFastBits)];
+            if (e != 0) {
+                lastLength = JpegAcPair::CodeLength(e);
+                lastTotal = JpegAcPair::TotalLength(e);
+                value = JpegAcPair::Value(e);
+                run = JpegAcPair::Run(e);
+            } else {
+                const HuffmanMatch m = DecodeCode(*ac, static_cast<std::uint32_t>(acc >> 48), 16);
+                if (m.length == 0) break;
+                const int sz = m.symbol & 15;
+                const std::uint32_t v =
+                    static_cast<std::uint32_t>(((acc << m.length) >> 1) >> (63 - sz));
+                value = Extend(sz, v);
+                run = m.symbol >> 4;
+                lastLength = m.length;
+                lastTotal = m.length + sz;
+            }
+            acc <<= lastTotal;
+            acount -= lastTotal;
+            if (storeAc(value, run)) {
+                save();
+                const bool complete = FinishBlock();
+                loadBlock();
+                if (complete) {
+                    outcome = Stretch::kComplete;
+                    break;
+                }
+            }
+        }
+        // Where the byte-wise passes would stand: before each code they
+        // hold at least 8 bits and at least the code's length, after it at
+        // least its value's bits, reading whole bytes only when short. The
+        // last code decides how far they read.
+        const int frontier = count0 + 8 * static_cast<int>(p - pos0);
+        const int consumed = frontier - acount;
+        auto roundUp = [&](int need) {
+            return need <= count0 ? count0 : count0 + ((need - count0 + 7) & ~7);
+        };
+        int read = count0;
+        if (lastLength != 0) {
+            const int start = consumed - lastTotal;
+            read = std::max(roundUp(start + std::max(8, lastLength)), roundUp(consumed));
+        }
+        pos = pos0 + static_cast<std::size_t>((read - count0) / 8);
+        count = read - consumed;
+        bits = count == 0 ? 0 : static_cast<std::uint32_t>(acc >> (64 - count));
+        if (pos != pos0) lastByte = data[pos - 1];
+        return outcome;
+    };
+
     load();
     bool noCode = false;
     bool endSeen = false;
     int result = kJpegOk;
     while (pos < size && !endSeen && result == kJpegOk) {
+        if (!noCode && lastByte != 0xFF && count <= 24) {
+            if (!searched || nextFF < pos) {
+                const void* ff = std::memchr(data + pos, 0xFF, size - pos);
+                nextFF = ff ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - data) : size;
+                searched = true;
+            }
+            const std::size_t limit = std::min(nextFF, size - 1);
+            // After a stretch one byte-wise pass always follows: it takes
+            // the code the stretch stopped at (or finds that none matches).
+            if (limit > pos && limit - pos >= 16 && fastStretch(limit) == Stretch::kComplete) break;
+        }
         // Too many bits without a code: this pass still runs (it reads its
         // byte, and a restart it meets still draws the MCU), then the loop
         // ends.

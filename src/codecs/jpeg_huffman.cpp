@@ -91,6 +91,7 @@ void CHuffmanAcTable::Release() {
     std::fill(std::begin(m_countOf), std::end(m_countOf), 0);
     std::fill(std::begin(m_firstIndex), std::end(m_firstIndex), 0);
     std::fill(std::begin(m_lookup.m_fast), std::end(m_lookup.m_fast), std::uint16_t{0});
+    std::fill(std::begin(m_pairs), std::end(m_pairs), 0u);
 }
 
 void CHuffmanAcTable::Build(const std::uint8_t counts[16], const std::uint8_t* symbols,
@@ -113,6 +114,18 @@ void CHuffmanAcTable::Build(const std::uint8_t counts[16], const std::uint8_t* s
     }
     m_firstIndex[17] = k;
     FillLookup(*this);
+    for (std::uint32_t p = 0; p < (1u << kJpegFastBits); ++p) {
+        const std::uint16_t e = m_lookup.m_fast[p];
+        const int length = e >> 8;
+        const int s = e & 15;
+        if (length == 0 || length + s > kJpegFastBits) continue;
+        // The s bits after the code, extended as for any AC value.
+        const std::uint32_t v = (p >> (kJpegFastBits - length - s)) & ((1u << s) - 1);
+        const std::int32_t value = s == 0 ? 0 : (v & (1u << (s - 1))) ? static_cast<std::int32_t>(v)
+                                                                       : static_cast<std::int32_t>(v) - (1 << s) + 1;
+        m_pairs[p] = (static_cast<std::uint32_t>(value) & 0xFFFF) | (static_cast<std::uint32_t>((e >> 4) & 15) << 16) |
+                     (static_cast<std::uint32_t>(length) << 20) | (static_cast<std::uint32_t>(length + s) << 24);
+    }
 }
 
 HuffmanMatch CHuffmanAcTable::MatchFrom(std::uint32_t bits, int count, int fromLength) const {

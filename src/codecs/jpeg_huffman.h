@@ -77,6 +77,19 @@ public:
     int m_countOf[17] = {};     // codes of each length
     int m_firstIndex[18] = {};  // index of the first entry of each length
     JpegFastLookup m_lookup;
+    // Code and value together, for the patterns of kJpegFastBits bits whose
+    // code and value bits both fit in them: see JpegAcPair. 0 elsewhere.
+    std::uint32_t m_pairs[1u << kJpegFastBits] = {};
+};
+
+// An entry of CHuffmanAcTable::m_pairs: the value already extended (bits
+// 0-15, two's complement), the run (16-19), the code's length (20-23) and
+// the length of code and value bits together (24-27; 0: no entry).
+struct JpegAcPair {
+    static std::int32_t Value(std::uint32_t e) { return static_cast<std::int16_t>(e & 0xFFFF); }
+    static int Run(std::uint32_t e) { return (e >> 16) & 15; }
+    static int CodeLength(std::uint32_t e) { return (e >> 20) & 15; }
+    static int TotalLength(std::uint32_t e) { return (e >> 24) & 15; }
 };
 
 // Decodes one code from the `count` valid bits of `bits` (any count from 0
