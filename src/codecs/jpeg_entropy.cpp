@@ -34,15 +34,40 @@ inline std::int32_t Extend(int s, std::uint32_t v) {
     return static_cast<std::int32_t>(v) - (1 << s) + 1;
 }
 
-// Sets a block's 64 coefficients to 0. Only the columns its mask marks can
-// hold anything else, so only they are cleared.
+// Sets a block's 64 coefficients to 0. A block whose mask is empty holds
+// nothing else already; with a few columns only they are cleared, else the
+// whole block at once.
 inline void ClearBlock(std::int32_t* block, unsigned columnMask) {
-    while (columnMask != 0) {
+    if (columnMask == 0) return;
+    if ((columnMask & (columnMask - 1)) == 0) {
         const int u = __builtin_ctz(columnMask);
-        columnMask &= columnMask - 1;
         for (int v = 0; v < 8; ++v) block[v * 8 + u] = 0;
+        return;
     }
+    std::memset(block, 0, 64 * sizeof(std::int32_t));
 }
+
+// Column bit of each zig-zag position, for the column masks.
+constexpr std::uint8_t kColumnBit[64] = {
+#define PEEKAR_COLUMN_BIT(z) static_cast<std::uint8_t>(1u << (z & 7))
+    PEEKAR_COLUMN_BIT(0),  PEEKAR_COLUMN_BIT(1),  PEEKAR_COLUMN_BIT(8),  PEEKAR_COLUMN_BIT(16),
+    PEEKAR_COLUMN_BIT(9),  PEEKAR_COLUMN_BIT(2),  PEEKAR_COLUMN_BIT(3),  PEEKAR_COLUMN_BIT(10),
+    PEEKAR_COLUMN_BIT(17), PEEKAR_COLUMN_BIT(24), PEEKAR_COLUMN_BIT(32), PEEKAR_COLUMN_BIT(25),
+    PEEKAR_COLUMN_BIT(18), PEEKAR_COLUMN_BIT(11), PEEKAR_COLUMN_BIT(4),  PEEKAR_COLUMN_BIT(5),
+    PEEKAR_COLUMN_BIT(12), PEEKAR_COLUMN_BIT(19), PEEKAR_COLUMN_BIT(26), PEEKAR_COLUMN_BIT(33),
+    PEEKAR_COLUMN_BIT(40), PEEKAR_COLUMN_BIT(48), PEEKAR_COLUMN_BIT(41), PEEKAR_COLUMN_BIT(34),
+    PEEKAR_COLUMN_BIT(27), PEEKAR_COLUMN_BIT(20), PEEKAR_COLUMN_BIT(13), PEEKAR_COLUMN_BIT(6),
+    PEEKAR_COLUMN_BIT(7),  PEEKAR_COLUMN_BIT(14), PEEKAR_COLUMN_BIT(21), PEEKAR_COLUMN_BIT(28),
+    PEEKAR_COLUMN_BIT(35), PEEKAR_COLUMN_BIT(42), PEEKAR_COLUMN_BIT(49), PEEKAR_COLUMN_BIT(56),
+    PEEKAR_COLUMN_BIT(57), PEEKAR_COLUMN_BIT(50), PEEKAR_COLUMN_BIT(43), PEEKAR_COLUMN_BIT(36),
+    PEEKAR_COLUMN_BIT(29), PEEKAR_COLUMN_BIT(22), PEEKAR_COLUMN_BIT(15), PEEKAR_COLUMN_BIT(23),
+    PEEKAR_COLUMN_BIT(30), PEEKAR_COLUMN_BIT(37), PEEKAR_COLUMN_BIT(44), PEEKAR_COLUMN_BIT(51),
+    PEEKAR_COLUMN_BIT(58), PEEKAR_COLUMN_BIT(59), PEEKAR_COLUMN_BIT(52), PEEKAR_COLUMN_BIT(45),
+    PEEKAR_COLUMN_BIT(38), PEEKAR_COLUMN_BIT(31), PEEKAR_COLUMN_BIT(39), PEEKAR_COLUMN_BIT(46),
+    PEEKAR_COLUMN_BIT(53), PEEKAR_COLUMN_BIT(60), PEEKAR_COLUMN_BIT(61), PEEKAR_COLUMN_BIT(54),
+    PEEKAR_COLUMN_BIT(47), PEEKAR_COLUMN_BIT(55), PEEKAR_COLUMN_BIT(62), PEEKAR_COLUMN_BIT(63),
+#undef PEEKAR_COLUMN_BIT
+};
 
 class EntropyDecoder {
 public:
@@ -380,35 +405,84 @@ int EntropyDecoder::Run() {
                 lastTotal = m.length + sz;
                 continue;
             }
-            std::int32_t value;
-            int run;
-            const std::uint32_t e = ac->m_pairs[acc >> (64 - kJpegFastBits)];
-            if (e != 0) {
-                lastLength = JpegAcPair::CodeLength(e);
-                lastTotal = JpegAcPair::TotalLength(e);
-                value = JpegAcPair::Value(e);
-                run = JpegAcPair::Run(e);
-            } else {
-                const HuffmanMatch m = DecodeCode(*ac, static_cast<std::uint32_t>(acc >> 48), 16);
-                if (m.length == 0) break;
-                const int sz = m.symbol & 15;
-                const std::uint32_t v =
-                    static_cast<std::uint32_t>(((acc << m.length) >> 1) >> (63 - sz));
-                value = Extend(sz, v);
-                run = m.symbol >> 4;
-                lastLength = m.length;
-                lastTotal = m.length + sz;
-            }
-            acc <<= lastTotal;
-            acount -= lastTotal;
-            if (storeAc(value, run)) {
-                save();
-                const bool complete = FinishBlock();
-                loadBlock();
-                if (complete) {
-                    outcome = Stretch::kComplete;
+            // The block's AC codes, with its position and column mask in
+            // registers. Positions only grow within a block, which was
+            // cleared at its DC, so a zero value needs no store.
+            const std::uint32_t* const pairs = ac->m_pairs;
+            int k = nextIndex;
+            unsigned columns = *mask;
+            bool complete = false;
+            bool stop = false;
+            for (;;) {
+                if (acount < 32) {
+                    if (limit - p >= 8) {
+                        std::uint64_t w;
+                        std::memcpy(&w, data + p, 8);
+                        w = __builtin_bswap64(w);
+                        const int n = (63 - acount) >> 3;
+                        acc |= (w & (~0ull << (64 - 8 * n))) >> acount;
+                        acount += 8 * n;
+                        p += static_cast<std::size_t>(n);
+                    } else {
+                        while (acount <= 56 && p < limit) {
+                            acc |= static_cast<std::uint64_t>(data[p++]) << (56 - acount);
+                            acount += 8;
+                        }
+                        if (acount < 32) {
+                            stop = true;
+                            break;
+                        }
+                    }
+                }
+                std::int32_t value;
+                int run;
+                const std::uint32_t e = pairs[acc >> (64 - kJpegFastBits)];
+                if (e != 0) {
+                    lastLength = JpegAcPair::CodeLength(e);
+                    lastTotal = JpegAcPair::TotalLength(e);
+                    value = JpegAcPair::Value(e);
+                    run = JpegAcPair::Run(e);
+                } else {
+                    const HuffmanMatch m = DecodeCode(*ac, static_cast<std::uint32_t>(acc >> 48), 16);
+                    if (m.length == 0) {
+                        stop = true;
+                        break;
+                    }
+                    const int sz = m.symbol & 15;
+                    const std::uint32_t v =
+                        static_cast<std::uint32_t>(((acc << m.length) >> 1) >> (63 - sz));
+                    value = Extend(sz, v);
+                    run = m.symbol >> 4;
+                    lastLength = m.length;
+                    lastTotal = m.length + sz;
+                }
+                acc <<= lastTotal;
+                acount -= lastTotal;
+                if (value == 0 && run == 0) {
+                    complete = true;  // end of block: position 63 is already 0
                     break;
                 }
+                const int position = std::min(k + run, 63);
+                if (value != 0) {
+                    const int z = kJpegZigZag[position];
+                    block[z] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quant[z]);
+                    columns |= kColumnBit[position];
+                }
+                k = position + 1;
+                if (k > 63) {
+                    complete = true;
+                    break;
+                }
+            }
+            *mask = static_cast<std::uint8_t>(columns);
+            nextIndex = complete ? 64 : k;
+            if (stop) break;
+            save();
+            const bool pictureComplete = FinishBlock();
+            loadBlock();
+            if (pictureComplete) {
+                outcome = Stretch::kComplete;
+                break;
             }
         }
         // Where the byte-wise passes would stand: before each code they
