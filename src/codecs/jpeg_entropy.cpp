@@ -7,6 +7,7 @@
 
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_mcu_draw.h"
+#include "codecs/jpeg_mcu_pipeline.h"
 
 namespace peekar {
 
@@ -75,6 +76,7 @@ public:
         : m_s(s), m_data(data.data()), m_size(data.size()) {
         m_lastComponent = s.componentCount == 3 ? 2 : 0;
         m_drawer.Prepare(s);
+        m_pipeline = JpegMcuPipeline::Create(m_drawer, s);
         SelectBlock();
     }
 
@@ -125,8 +127,13 @@ private:
     void SelectBlock() {
         JpegComponentArea& c = m_s.components[m_s.currentComponent];
         m_component = &c;
-        m_block = c.coefficients.data() + 64 * m_s.currentBlock;
-        m_mask = c.columnMask.data() + m_s.currentBlock;
+        if (m_pipeline) {
+            m_block = m_pipeline->Block(m_s.currentComponent, m_s.currentBlock);
+            m_mask = m_pipeline->Mask(m_s.currentComponent, m_s.currentBlock);
+        } else {
+            m_block = c.coefficients.data() + 64 * m_s.currentBlock;
+            m_mask = c.columnMask.data() + m_s.currentBlock;
+        }
         m_quant = m_s.quantTables[c.quantSelector & 3];
         m_dc = &m_s.dcTables[c.dcSelector & 3];
         m_ac = &m_s.acTables[c.acSelector & 3];
@@ -162,6 +169,19 @@ private:
     // After a complete block: the next block, component or MCU. Returns true
     // when the picture is complete.
     bool FinishBlock();
+    // Draws the current MCU (or hands it to the drawing thread) and moves to
+    // the next position. Returns true when the picture is complete.
+    bool DrawMcu() {
+        if (!m_pipeline) return m_drawer.DrawMcu(m_s);
+        m_pipeline->McuDone(m_s.mcuX, m_s.mcuY);
+        m_s.mcuX += m_s.maxH8;
+        if (m_s.mcuX >= m_s.width) {
+            m_s.mcuX = 0;
+            m_s.mcuY += m_s.maxV8;
+            if (m_s.mcuY > m_s.height) return true;
+        }
+        return false;
+    }
     void RestartStep();
 
     JpegDecoderState& m_s;
@@ -181,6 +201,13 @@ private:
     int m_blocksInMcu = 1;
 
     JpegMcuDrawer m_drawer;
+    std::unique_ptr<JpegMcuPipeline> m_pipeline;  // drawing on a second thread, when there is one
+
+public:
+    // Every MCU reported drawn is drawn when this returns.
+    void FinishDrawing() {
+        if (m_pipeline) m_pipeline->Finish();
+    }
 };
 
 std::uint8_t EntropyDecoder::ReadByteSlow(int& report) {
@@ -212,7 +239,7 @@ bool EntropyDecoder::FinishBlock() {
     if (++m_s.currentBlock >= m_blocksInMcu) {
         m_s.currentBlock = 0;
         if (++m_s.currentComponent > m_lastComponent) {
-            complete = m_drawer.DrawMcu(m_s);
+            complete = DrawMcu();
             ++m_s.mcusSinceRestart;
             m_s.currentComponent = 0;
         }
@@ -246,7 +273,16 @@ void EntropyDecoder::RestartStep() {
         }
         if (m_s.nextIndex != 0) {
             StoreAc(0, 0);
-            m_drawer.DrawMcu(m_s);
+            // The blocks after this one hold what the previous MCU left.
+            if (m_pipeline) {
+                const int blocks = m_component->h * m_component->v;
+                if (m_s.currentBlock + 1 < blocks) {
+                    m_pipeline->KeepPreviousFrom(m_s.currentComponent, m_s.currentBlock + 1);
+                } else if (m_s.currentComponent < m_lastComponent) {
+                    m_pipeline->KeepPreviousFrom(m_s.currentComponent + 1, 0);
+                }
+            }
+            DrawMcu();
         }
     }
     for (JpegComponentArea& c : m_s.components) c.dcPredictor = 0;
@@ -569,7 +605,9 @@ int EntropyDecoder::Run() {
 
 int DecodeEntropyData(JpegDecoderState& s, ByteSpan data) {
     auto decoder = std::make_unique<EntropyDecoder>(s, data);
-    return decoder->Run();
+    const int result = decoder->Run();
+    decoder->FinishDrawing();
+    return result;
 }
 
 }  // namespace peekar

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include "codecs/jpeg_file.h"
+#include "codecs/jpeg_mcu_pipeline.h"
 #include "codecs/size_budget.h"
 #include "jpeg_test_builder.h"
 
@@ -232,8 +234,84 @@ TEST(JpegDamaged, PictureOverTheBudgetIsRefusedBeforeAnyAllocation) {
         const Decoded d = Decode(f);
         EXPECT_EQ(d.result, c.result) << c.height;
         EXPECT_EQ(d.picture, c.picture) << c.height;
-        if (d.picture) EXPECT_EQ(d.Grey(0, 0), Clamp(DcOnlySample(100)));
+        if (d.picture) {
+            EXPECT_EQ(d.Grey(0, 0), Clamp(DcOnlySample(100)));
+        }
     }
+}
+
+
+// A colour file of DC-only blocks: `sampling` is Y's factors (chroma 1x1),
+// every MCU's blocks take DC values from a simple pattern, and a restart
+// marker follows every `interval` MCUs.
+Bytes ColourFileOf(int width, int height, int sampling, int interval) {
+    const int h = sampling >> 4;
+    const int v = sampling & 15;
+    const int mcus = ((width + 8 * h - 1) / (8 * h)) * ((height + 8 * v - 1) / (8 * v));
+    BitWriter w;
+    int prediction[3] = {0, 0, 0};
+    int restarts = 0;
+    for (int m = 0; m < mcus; ++m) {
+        if (interval > 0 && m > 0 && m % interval == 0) {
+            w.Flush();
+            w.bytes().push_back(0xFF);
+            w.bytes().push_back(static_cast<std::uint8_t>(0xD0 + (restarts++ & 7)));
+            for (int& p : prediction) p = 0;
+        }
+        for (int c = 0; c < 3; ++c) {
+            for (int b = 0; b < (c == 0 ? h * v : 1); ++b) {
+                const int dc = ((m * 37 + b * 101 + c * 53) % 1200) - 600;
+                PutBlock(w, dc - prediction[c]);
+                prediction[c] = dc;
+            }
+        }
+    }
+    w.Flush();
+    Bytes f = {0xFF, 0xD8};
+    Append(f, App0(14));
+    Append(f, Dqt(0, 0));
+    Append(f, Sof(0xC0, width, height, {{1, sampling, 0}, {2, 0x11, 0}, {3, 0x11, 0}}));
+    Append(f, Concat(DhtDc(), DhtAc()));
+    if (interval > 0) Append(f, Dri(interval));
+    Append(f, Sos({{1, 0x00}, {2, 0x00}, {3, 0x00}}));
+    Append(f, w.bytes());
+    Append(f, kTail);
+    return f;
+}
+
+TEST(JpegDamaged, DrawingThreadDrawsWhatTheDecoderDraws) {
+    // Pictures large enough for the second thread, whole, cut short and
+    // with bytes changed at random: restarts then come in the middle of
+    // MCUs, which are drawn with blocks the previous MCU left. Decoded
+    // with and without the thread, results and pixels must be the same.
+    struct Layout {
+        int sampling;
+        int interval;
+    };
+    std::mt19937 rng(2024);
+    int damagedDiffering = 0;
+    for (const Layout layout : {Layout{0x11, 7}, Layout{0x22, 3}, Layout{0x21, 1}}) {
+        const Bytes whole = ColourFileOf(640, 480, layout.sampling, layout.interval);
+        std::vector<Bytes> files = {whole, Bytes(whole.begin(), whole.begin() + whole.size() / 2)};
+        for (int k = 0; k < 12; ++k) {
+            Bytes damaged = whole;
+            for (int n = 0; n < 40; ++n) {
+                damaged[200 + rng() % (damaged.size() - 202)] = static_cast<std::uint8_t>(rng());
+            }
+            files.push_back(damaged);
+        }
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            AllowJpegDrawingThread(false);
+            const Decoded alone = Decode(files[i]);
+            AllowJpegDrawingThread(true);
+            const Decoded threaded = Decode(files[i]);
+            EXPECT_EQ(threaded.result, alone.result) << layout.sampling << " file " << i;
+            EXPECT_TRUE(threaded.dib == alone.dib) << layout.sampling << " file " << i;
+            if (i >= 2 && alone.dib != Decode(whole).dib) ++damagedDiffering;
+        }
+    }
+    AllowJpegDrawingThread(true);
+    EXPECT_GT(damagedDiffering, 20);  // the damage did change the pictures
 }
 
 }  // namespace
