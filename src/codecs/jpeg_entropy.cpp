@@ -48,26 +48,15 @@ inline void ClearBlock(std::int32_t* block, unsigned columnMask) {
     std::memset(block, 0, 64 * sizeof(std::int32_t));
 }
 
-// Column bit of each zig-zag position, for the column masks.
-constexpr std::uint8_t kColumnBit[64] = {
-#define PEEKAR_COLUMN_BIT(z) static_cast<std::uint8_t>(1u << (z & 7))
-    PEEKAR_COLUMN_BIT(0),  PEEKAR_COLUMN_BIT(1),  PEEKAR_COLUMN_BIT(8),  PEEKAR_COLUMN_BIT(16),
-    PEEKAR_COLUMN_BIT(9),  PEEKAR_COLUMN_BIT(2),  PEEKAR_COLUMN_BIT(3),  PEEKAR_COLUMN_BIT(10),
-    PEEKAR_COLUMN_BIT(17), PEEKAR_COLUMN_BIT(24), PEEKAR_COLUMN_BIT(32), PEEKAR_COLUMN_BIT(25),
-    PEEKAR_COLUMN_BIT(18), PEEKAR_COLUMN_BIT(11), PEEKAR_COLUMN_BIT(4),  PEEKAR_COLUMN_BIT(5),
-    PEEKAR_COLUMN_BIT(12), PEEKAR_COLUMN_BIT(19), PEEKAR_COLUMN_BIT(26), PEEKAR_COLUMN_BIT(33),
-    PEEKAR_COLUMN_BIT(40), PEEKAR_COLUMN_BIT(48), PEEKAR_COLUMN_BIT(41), PEEKAR_COLUMN_BIT(34),
-    PEEKAR_COLUMN_BIT(27), PEEKAR_COLUMN_BIT(20), PEEKAR_COLUMN_BIT(13), PEEKAR_COLUMN_BIT(6),
-    PEEKAR_COLUMN_BIT(7),  PEEKAR_COLUMN_BIT(14), PEEKAR_COLUMN_BIT(21), PEEKAR_COLUMN_BIT(28),
-    PEEKAR_COLUMN_BIT(35), PEEKAR_COLUMN_BIT(42), PEEKAR_COLUMN_BIT(49), PEEKAR_COLUMN_BIT(56),
-    PEEKAR_COLUMN_BIT(57), PEEKAR_COLUMN_BIT(50), PEEKAR_COLUMN_BIT(43), PEEKAR_COLUMN_BIT(36),
-    PEEKAR_COLUMN_BIT(29), PEEKAR_COLUMN_BIT(22), PEEKAR_COLUMN_BIT(15), PEEKAR_COLUMN_BIT(23),
-    PEEKAR_COLUMN_BIT(30), PEEKAR_COLUMN_BIT(37), PEEKAR_COLUMN_BIT(44), PEEKAR_COLUMN_BIT(51),
-    PEEKAR_COLUMN_BIT(58), PEEKAR_COLUMN_BIT(59), PEEKAR_COLUMN_BIT(52), PEEKAR_COLUMN_BIT(45),
-    PEEKAR_COLUMN_BIT(38), PEEKAR_COLUMN_BIT(31), PEEKAR_COLUMN_BIT(39), PEEKAR_COLUMN_BIT(46),
-    PEEKAR_COLUMN_BIT(53), PEEKAR_COLUMN_BIT(60), PEEKAR_COLUMN_BIT(61), PEEKAR_COLUMN_BIT(54),
-    PEEKAR_COLUMN_BIT(47), PEEKAR_COLUMN_BIT(55), PEEKAR_COLUMN_BIT(62), PEEKAR_COLUMN_BIT(63),
-#undef PEEKAR_COLUMN_BIT
+// For each zig-zag position its natural index (bits 0-7) and its column's
+// bit in the column masks (bits 8-15).
+struct ZigZagAndColumns {
+    std::uint16_t at[64];
+    ZigZagAndColumns() {
+        for (int k = 0; k < 64; ++k) {
+            at[k] = static_cast<std::uint16_t>(kJpegZigZag[k] | ((1u << (kJpegZigZag[k] & 7)) << 8));
+        }
+    }
 };
 
 class EntropyDecoder {
@@ -75,6 +64,9 @@ public:
     EntropyDecoder(JpegDecoderState& s, ByteSpan data)
         : m_s(s), m_data(data.data()), m_size(data.size()) {
         m_lastComponent = s.componentCount == 3 ? 2 : 0;
+        for (int t = 0; t < 4; ++t) {
+            for (int k = 0; k < 64; ++k) m_quantZigZag[t][k] = s.quantTables[t][kJpegZigZag[k]];
+        }
         m_drawer.Prepare(s);
         m_pipeline = JpegMcuPipeline::Create(m_drawer, s);
         SelectBlock();
@@ -135,6 +127,7 @@ private:
             m_mask = c.columnMask.data() + m_s.currentBlock;
         }
         m_quant = m_s.quantTables[c.quantSelector & 3];
+        m_quantZ = m_quantZigZag[c.quantSelector & 3];
         m_dc = &m_s.dcTables[c.dcSelector & 3];
         m_ac = &m_s.acTables[c.acSelector & 3];
         m_blocksInMcu = c.h * c.v;
@@ -196,6 +189,9 @@ private:
     std::int32_t* m_block = nullptr;
     std::uint8_t* m_mask = nullptr;
     const std::uint16_t* m_quant = nullptr;
+    const std::uint16_t* m_quantZ = nullptr;  // the same in zig-zag order
+    std::uint16_t m_quantZigZag[4][64];
+    ZigZagAndColumns m_zigZag;
     const CHuffmanDcTable* m_dc = nullptr;
     const CHuffmanAcTable* m_ac = nullptr;
     int m_blocksInMcu = 1;
@@ -321,6 +317,8 @@ int EntropyDecoder::Run() {
     std::int32_t* block = nullptr;
     std::uint8_t* mask = nullptr;
     const std::uint16_t* quant = nullptr;
+    const std::uint16_t* quantZigZag = nullptr;
+    const ZigZagAndColumns& zigZag = m_zigZag;
     const CHuffmanDcTable* dc = nullptr;
     const CHuffmanAcTable* ac = nullptr;
     std::uint32_t* predictor = nullptr;
@@ -331,6 +329,7 @@ int EntropyDecoder::Run() {
         block = m_block;
         mask = m_mask;
         quant = m_quant;
+        quantZigZag = m_quantZ;
         dc = m_dc;
         ac = m_ac;
         predictor = &m_component->dcPredictor;
@@ -407,8 +406,9 @@ int EntropyDecoder::Run() {
         std::uint64_t acc = count == 0 ? 0 : static_cast<std::uint64_t>(bits) << (64 - count);
         int acount = count;
         std::size_t p = pos;
-        int lastLength = 0;       // code length of the last code, 0: none yet
-        int lastTotal = 0;        // its code and value bits together
+        // Lengths of the last code and of its code and value bits, as a
+        // JpegAcPair; 0: no code yet.
+        std::uint32_t lastPair = 0;
         Stretch outcome = Stretch::kGoOn;
         for (;;) {
             if (acount < 32) {
@@ -437,14 +437,14 @@ int EntropyDecoder::Run() {
                 storeDc(Extend(sz, v));
                 acc = rest << sz;
                 acount -= m.length + sz;
-                lastLength = m.length;
-                lastTotal = m.length + sz;
+                lastPair = JpegAcPair::Make(0, 0, m.length, m.length + sz);
                 continue;
             }
             // The block's AC codes, with its position and column mask in
             // registers. Positions only grow within a block, which was
             // cleared at its DC, so a zero value needs no store.
             const std::uint32_t* const pairs = ac->m_pairs;
+            const std::uint16_t* const quantZ = quantZigZag;
             int k = nextIndex;
             unsigned columns = *mask;
             bool complete = false;
@@ -470,15 +470,8 @@ int EntropyDecoder::Run() {
                         }
                     }
                 }
-                std::int32_t value;
-                int run;
-                const std::uint32_t e = pairs[acc >> (64 - kJpegFastBits)];
-                if (e != 0) {
-                    lastLength = JpegAcPair::CodeLength(e);
-                    lastTotal = JpegAcPair::TotalLength(e);
-                    value = JpegAcPair::Value(e);
-                    run = JpegAcPair::Run(e);
-                } else {
+                std::uint32_t pair = pairs[acc >> (64 - kJpegFastBits)];
+                if (pair == 0) {
                     const HuffmanMatch m = DecodeCode(*ac, static_cast<std::uint32_t>(acc >> 48), 16);
                     if (m.length == 0) {
                         stop = true;
@@ -487,24 +480,27 @@ int EntropyDecoder::Run() {
                     const int sz = m.symbol & 15;
                     const std::uint32_t v =
                         static_cast<std::uint32_t>(((acc << m.length) >> 1) >> (63 - sz));
-                    value = Extend(sz, v);
-                    run = m.symbol >> 4;
-                    lastLength = m.length;
-                    lastTotal = m.length + sz;
+                    pair = JpegAcPair::Make(Extend(sz, v), m.symbol >> 4, m.length, m.length + sz);
                 }
-                acc <<= lastTotal;
-                acount -= lastTotal;
-                if (value == 0 && run == 0) {
-                    complete = true;  // end of block: position 63 is already 0
-                    break;
+                lastPair = pair;
+                const int total = static_cast<int>(pair & 63);
+                acc <<= total;
+                acount -= total;
+                const std::int32_t value = JpegAcPair::Value(pair);
+                const int run = JpegAcPair::Run(pair);
+                if (value == 0) {
+                    if (run == 0) {
+                        complete = true;  // end of block: position 63 is already 0
+                        break;
+                    }
+                    k = std::min(k + run, 63) + 1;  // a run of zeros, nothing to store
+                } else {
+                    k = std::min(k + run, 63);
+                    const unsigned at = zigZag.at[k];
+                    block[at & 0xFF] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quantZ[k]);
+                    columns |= at >> 8;
+                    ++k;
                 }
-                const int position = std::min(k + run, 63);
-                if (value != 0) {
-                    const int z = kJpegZigZag[position];
-                    block[z] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quant[z]);
-                    columns |= kColumnBit[position];
-                }
-                k = position + 1;
                 if (k > 63) {
                     complete = true;
                     break;
@@ -531,9 +527,9 @@ int EntropyDecoder::Run() {
             return need <= count0 ? count0 : count0 + ((need - count0 + 7) & ~7);
         };
         int read = count0;
-        if (lastLength != 0) {
-            const int start = consumed - lastTotal;
-            read = std::max(roundUp(start + std::max(8, lastLength)), roundUp(consumed));
+        if (lastPair != 0) {
+            const int start = consumed - JpegAcPair::TotalLength(lastPair);
+            read = std::max(roundUp(start + std::max(8, JpegAcPair::CodeLength(lastPair))), roundUp(consumed));
         }
         pos = pos0 + static_cast<std::size_t>((read - count0) / 8);
         count = read - consumed;

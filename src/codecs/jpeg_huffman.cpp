@@ -158,8 +158,7 @@ void CHuffmanAcTable::Build(const std::uint8_t counts[16], const std::uint8_t* s
         const std::uint32_t v = (p >> (kJpegFastBits - length - s)) & ((1u << s) - 1);
         const std::int32_t value = s == 0 ? 0 : (v & (1u << (s - 1))) ? static_cast<std::int32_t>(v)
                                                                        : static_cast<std::int32_t>(v) - (1 << s) + 1;
-        m_pairs[p] = (static_cast<std::uint32_t>(value) & 0xFFFF) | (static_cast<std::uint32_t>((e >> 4) & 15) << 16) |
-                     (static_cast<std::uint32_t>(length) << 20) | (static_cast<std::uint32_t>(length + s) << 24);
+        m_pairs[p] = JpegAcPair::Make(value, (e >> 4) & 15, length, length + s);
     }
 }
 

@@ -82,14 +82,18 @@ public:
     std::uint32_t m_pairs[1u << kJpegFastBits] = {};
 };
 
-// An entry of CHuffmanAcTable::m_pairs: the value already extended (bits
-// 0-15, two's complement), the run (16-19), the code's length (20-23) and
-// the length of code and value bits together (24-27; 0: no entry).
+// An entry of CHuffmanAcTable::m_pairs: the length of code and value bits
+// together (bits 0-5; 0: no entry), the code's length (6-10), the run
+// (11-14) and the value already extended (16-31, two's complement).
 struct JpegAcPair {
-    static std::int32_t Value(std::uint32_t e) { return static_cast<std::int16_t>(e & 0xFFFF); }
-    static int Run(std::uint32_t e) { return (e >> 16) & 15; }
-    static int CodeLength(std::uint32_t e) { return (e >> 20) & 15; }
-    static int TotalLength(std::uint32_t e) { return (e >> 24) & 15; }
+    static constexpr std::uint32_t Make(std::int32_t value, int run, int codeLength, int totalLength) {
+        return (static_cast<std::uint32_t>(value) << 16) | (static_cast<std::uint32_t>(run) << 11) |
+               (static_cast<std::uint32_t>(codeLength) << 6) | static_cast<std::uint32_t>(totalLength);
+    }
+    static std::int32_t Value(std::uint32_t e) { return static_cast<std::int32_t>(e) >> 16; }
+    static int Run(std::uint32_t e) { return (e >> 11) & 15; }
+    static int CodeLength(std::uint32_t e) { return (e >> 6) & 31; }
+    static int TotalLength(std::uint32_t e) { return e & 63; }
 };
 
 // Decodes one code from the `count` valid bits of `bits` (any count from 0
