@@ -1,6 +1,7 @@
 #include "codecs/jpeg_mcu_draw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "codecs/jpeg_idct.h"
@@ -128,7 +129,11 @@ bool HaveAvx2() {
 
 #endif
 
+std::atomic<bool> gVectorAllowed{true};
+
 }  // namespace
+
+void AllowJpegVectorDrawing(bool allowed) { gVectorAllowed.store(allowed); }
 
 void JpegMcuDrawer::Prepare(JpegDecoderState& s) {
     m_components = s.componentCount == 3 ? 3 : 1;
@@ -177,7 +182,7 @@ void JpegMcuDrawer::Prepare(JpegDecoderState& s) {
         if (y.h == 2 && y.v == 2) m_kind = Kind::k420;
     }
 #ifdef PEEKAR_JPEG_AVX2
-    m_vector = HaveAvx2();
+    m_vector = gVectorAllowed.load() && HaveAvx2();
 #else
     m_vector = false;
 #endif

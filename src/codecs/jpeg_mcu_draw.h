@@ -9,6 +9,10 @@
 
 namespace peekar {
 
+// Whether drawing may use 256-bit vector instructions where the processor
+// has them (on unless a test turns it off to compare both ways).
+void AllowJpegVectorDrawing(bool allowed);
+
 // The coefficient blocks of one MCU, per component (Y, Cb, Cr), with one
 // column mask per block.
 struct JpegMcuBlocks {

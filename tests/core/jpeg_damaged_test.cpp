@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codecs/jpeg_file.h"
+#include "codecs/jpeg_mcu_draw.h"
 #include "codecs/jpeg_mcu_pipeline.h"
 #include "codecs/size_budget.h"
 #include "jpeg_test_builder.h"
@@ -280,18 +281,21 @@ Bytes ColourFileOf(int width, int height, int sampling, int interval) {
 }
 
 TEST(JpegDamaged, DrawingThreadDrawsWhatTheDecoderDraws) {
-    // Pictures large enough for the second thread, whole, cut short and
-    // with bytes changed at random: restarts then come in the middle of
-    // MCUs, which are drawn with blocks the previous MCU left. Decoded
-    // with and without the thread, results and pixels must be the same.
+    // Pictures large enough for the second thread (some with partial MCUs
+    // at the edges), whole, cut short and with bytes changed at random:
+    // restarts then come in the middle of MCUs, which are drawn with blocks
+    // the previous MCU left. Decoded with and without the thread, and with
+    // and without vector drawing, results and pixels must be the same.
     struct Layout {
         int sampling;
         int interval;
+        int width;
+        int height;
     };
     std::mt19937 rng(2024);
     int damagedDiffering = 0;
-    for (const Layout layout : {Layout{0x11, 7}, Layout{0x22, 3}, Layout{0x21, 1}}) {
-        const Bytes whole = ColourFileOf(640, 480, layout.sampling, layout.interval);
+    for (const Layout layout : {Layout{0x11, 7, 640, 480}, Layout{0x22, 3, 634, 477}, Layout{0x21, 1, 627, 480}}) {
+        const Bytes whole = ColourFileOf(layout.width, layout.height, layout.sampling, layout.interval);
         std::vector<Bytes> files = {whole, Bytes(whole.begin(), whole.begin() + whole.size() / 2)};
         for (int k = 0; k < 12; ++k) {
             Bytes damaged = whole;
@@ -303,10 +307,15 @@ TEST(JpegDamaged, DrawingThreadDrawsWhatTheDecoderDraws) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             AllowJpegDrawingThread(false);
             const Decoded alone = Decode(files[i]);
+            AllowJpegVectorDrawing(false);
+            const Decoded portable = Decode(files[i]);
+            AllowJpegVectorDrawing(true);
             AllowJpegDrawingThread(true);
             const Decoded threaded = Decode(files[i]);
             EXPECT_EQ(threaded.result, alone.result) << layout.sampling << " file " << i;
             EXPECT_TRUE(threaded.dib == alone.dib) << layout.sampling << " file " << i;
+            // The drawing loops without vector instructions, too.
+            EXPECT_TRUE(portable.dib == alone.dib) << layout.sampling << " file " << i;
             if (i >= 2 && alone.dib != Decode(whole).dib) ++damagedDiffering;
         }
     }
