@@ -167,13 +167,7 @@ private:
     bool DrawMcu() {
         if (!m_pipeline) return m_drawer.DrawMcu(m_s);
         m_pipeline->McuDone(m_s.mcuX, m_s.mcuY);
-        m_s.mcuX += m_s.maxH8;
-        if (m_s.mcuX >= m_s.width) {
-            m_s.mcuX = 0;
-            m_s.mcuY += m_s.maxV8;
-            if (m_s.mcuY > m_s.height) return true;
-        }
-        return false;
+        return JpegMcuDrawer::NextMcu(m_s);
     }
     void RestartStep();
 
@@ -410,24 +404,29 @@ int EntropyDecoder::Run() {
         // JpegAcPair; 0: no code yet.
         std::uint32_t lastPair = 0;
         Stretch outcome = Stretch::kGoOn;
-        for (;;) {
-            if (acount < 32) {
-                if (limit - p >= 8) {
-                    std::uint64_t w;
-                    std::memcpy(&w, data + p, 8);
-                    w = __builtin_bswap64(w);
-                    const int n = (63 - acount) >> 3;
-                    acc |= (w & (~0ull << (64 - 8 * n))) >> acount;
-                    acount += 8 * n;
-                    p += static_cast<std::size_t>(n);
-                } else {
-                    while (acount <= 56 && p < limit) {
-                        acc |= static_cast<std::uint64_t>(data[p++]) << (56 - acount);
-                        acount += 8;
-                    }
-                    if (acount < 32) break;
-                }
+        // Tops the buffer up to at least 32 bits (a code and its value),
+        // eight bytes at a time where they lie before the limit. False when
+        // the limit comes first.
+        auto fill = [&]() __attribute__((always_inline)) -> bool {
+            if (acount >= 32) return true;
+            if (limit - p >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, data + p, 8);
+                w = __builtin_bswap64(w);
+                const int n = (63 - acount) >> 3;
+                acc |= (w & (~0ull << (64 - 8 * n))) >> acount;
+                acount += 8 * n;
+                p += static_cast<std::size_t>(n);
+                return true;
             }
+            while (acount <= 56 && p < limit) {
+                acc |= static_cast<std::uint64_t>(data[p++]) << (56 - acount);
+                acount += 8;
+            }
+            return acount >= 32;
+        };
+        for (;;) {
+            if (!fill()) break;
             if (!dcDone) {
                 const HuffmanMatch m = DecodeCode(*dc, static_cast<std::uint32_t>(acc >> 48), 16);
                 if (m.length == 0) break;
@@ -450,25 +449,9 @@ int EntropyDecoder::Run() {
             bool complete = false;
             bool stop = false;
             for (;;) {
-                if (acount < 32) {
-                    if (limit - p >= 8) {
-                        std::uint64_t w;
-                        std::memcpy(&w, data + p, 8);
-                        w = __builtin_bswap64(w);
-                        const int n = (63 - acount) >> 3;
-                        acc |= (w & (~0ull << (64 - 8 * n))) >> acount;
-                        acount += 8 * n;
-                        p += static_cast<std::size_t>(n);
-                    } else {
-                        while (acount <= 56 && p < limit) {
-                            acc |= static_cast<std::uint64_t>(data[p++]) << (56 - acount);
-                            acount += 8;
-                        }
-                        if (acount < 32) {
-                            stop = true;
-                            break;
-                        }
-                    }
+                if (!fill()) {
+                    stop = true;
+                    break;
                 }
                 std::uint32_t pair = pairs[acc >> (64 - kJpegFastBits)];
                 if (pair == 0) {

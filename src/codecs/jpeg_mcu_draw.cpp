@@ -267,6 +267,10 @@ bool JpegMcuDrawer::DrawMcu(JpegDecoderState& s) {
         samples[c] = s.components[c].samples.data();
     }
     Draw(blocks, s.mcuX, s.mcuY, samples);
+    return NextMcu(s);
+}
+
+bool JpegMcuDrawer::NextMcu(JpegDecoderState& s) {
     s.mcuX += s.maxH8;
     if (s.mcuX >= s.width) {
         s.mcuX = 0;

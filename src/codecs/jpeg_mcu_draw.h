@@ -30,6 +30,10 @@ public:
     // when the MCU row position has passed the height (picture complete).
     bool DrawMcu(JpegDecoderState& s);
 
+    // Moves (mcuX, mcuY) to the next MCU; true when the MCU row position has
+    // passed the height.
+    static bool NextMcu(JpegDecoderState& s);
+
     // Draws the MCU whose top-left pixel is (mcuX, mcuY) from `blocks`,
     // using `samples` (per component, blockArea values each) for the inverse
     // DCT's output. Touches nothing else but the output rows of that MCU,
