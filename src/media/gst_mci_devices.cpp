@@ -21,6 +21,8 @@
 
 #include "media/mci_video_wnd.h"
 #include "media/midi_check.h"
+#include "platform/file_bytes.h"
+#include "platform/file_open.h"
 #include "media/sound_font.h"
 
 namespace peekar {
@@ -294,30 +296,31 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
 }
 
 // MIDI files, whatever their device type, pass a structural check first.
-MciError CheckMidiContent(const std::string& path, std::uint64_t size) {
+MciError CheckMidiContent(const std::string& path, int fd, std::uint64_t size) {
     constexpr std::uint64_t kLargestMidi = 64u << 20;
-    QFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return MciError::UnreadableFile;
-    const QByteArray head = file.read(12);
-    const bool midi = head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID");
+    std::uint8_t head[12] = {};
+    if (::pread(fd, head, sizeof head, 0) < 0) return MciError::UnreadableFile;
+    const bool midi = std::memcmp(head, "MThd", 4) == 0 ||
+                      (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0);
     if (!midi) return MciError::None;
     if (size > kLargestMidi) return MciError::UnsupportedFile;
-    file.seek(0);
-    const QByteArray bytes = file.readAll();
-    const ByteSpan span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-    return CheckMidiFile(span) == MidiCheck::Damaged ? MciError::UnsupportedFile : MciError::None;
+    const FileBytes bytes = FileBytes::Read(path, kLargestMidi);
+    if (!bytes.ok()) return MciError::UnreadableFile;
+    return CheckMidiFile(bytes.bytes()) == MidiCheck::Damaged ? MciError::UnsupportedFile
+                                                               : MciError::None;
 }
 
-// Checks the file before any pipeline is built, for precise errors.
+// Checks the file before any pipeline is built, for precise errors. It is
+// opened without blocking, so a FIFO or device never stalls the player.
 MciError CheckFile(const std::string& path) {
     if (path.empty()) return MciError::FileNotFound;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    const UniqueFd fd = OpenRegularFile(path);
+    if (!fd) {
         return (errno == ENOENT || errno == ENOTDIR) ? MciError::FileNotFound : MciError::UnreadableFile;
     }
-    if (!S_ISREG(st.st_mode)) return MciError::UnreadableFile;
-    if (::access(path.c_str(), R_OK) != 0) return MciError::UnreadableFile;
-    return CheckMidiContent(path, static_cast<std::uint64_t>(st.st_size));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return MciError::UnreadableFile;
+    return CheckMidiContent(path, fd.get(), static_cast<std::uint64_t>(st.st_size));
 }
 
 GstElement* MakeAudioSink(const std::string& description) {
