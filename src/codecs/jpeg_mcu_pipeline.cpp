@@ -1,5 +1,7 @@
 #include "codecs/jpeg_mcu_pipeline.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 #include <system_error>
@@ -17,12 +19,21 @@ constexpr std::uint64_t kMostBatchBytes = 16u << 20;
 
 std::atomic<bool> gThreadAllowed{true};
 
+// Processors this process may run on (its affinity, as taskset or a
+// container sets it), or what the library reports where that is unknown.
+unsigned UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 }  // namespace
 
 void AllowJpegDrawingThread(bool allowed) { gThreadAllowed.store(allowed); }
 
 std::unique_ptr<JpegMcuPipeline> JpegMcuPipeline::Create(const JpegMcuDrawer& drawer, const JpegDecoderState& s) {
-    if (!gThreadAllowed.load() || std::thread::hardware_concurrency() < 2) return nullptr;
+    if (!gThreadAllowed.load() || UsableProcessors() < 2) return nullptr;
     if (!s.frameRead || s.maxH8 <= 0 || std::uint64_t{s.width} * s.height < kLeastPixels) return nullptr;
     const int components = s.componentCount == 3 ? 3 : 1;
     int blocks[3] = {};
