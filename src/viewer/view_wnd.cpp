@@ -452,6 +452,17 @@ int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
         }
     }
     FitScrollBars(-1, 0, 0, 0, 0, true);
+    m_pDoneFlag = doneFlag;
+    m_frameIndex = 0;
+    if (m_pictureFault != peekar::PictureFault::None) {
+        // Nothing to show or animate: the line that says why, and a
+        // slideshow goes on at once.
+        m_extent = QRect();
+        m_redrawPending = true;
+        InvalidateAll();
+        StoreDone(m_pDoneFlag);
+        return 1;
+    }
     // The empty rectangle at the origin, widened to hold every frame.
     int right = 0;
     int bottom = 0;
@@ -462,10 +473,6 @@ int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
     m_extent = QRect(0, 0, right, bottom);
     m_scrollSetupPending = true;
     GrowToPicture(right, bottom, fitToPicture);
-    m_pDoneFlag = doneFlag;
-    m_frameIndex = 0;
-    // Nothing to animate: a slideshow goes on at once.
-    if (m_pictureFault != peekar::PictureFault::None) StoreDone(m_pDoneFlag);
     return 1;
 }
 

@@ -318,7 +318,8 @@ void ViewerPicturesTest::pictureThatCannotBeShownSaysWhy() {
     QFETCH(QByteArray, content);
     QFETCH(int, fault);
     ViewerHarness h;
-    QVERIFY(h.SetClient(400, 300));
+    QVERIFY(h.SetClient(600, 300));
+    const QRect window = h.view->geometry();
     const std::string good = GoodPicture(kind);
     QVERIFY(!good.empty());
     std::string bad = File(name.toUtf8().constData());
@@ -344,10 +345,16 @@ void ViewerPicturesTest::pictureThatCannotBeShownSaysWhy() {
     const QRect line = Drawn(shown, h.view->WindowColour());
     QVERIFY2(!line.isEmpty(), "no line drawn");
     QVERIFY2(line.height() < 40, qPrintable(QStringLiteral("%1 px high").arg(line.height())));
-    QVERIFY2(std::abs(line.center().x() - 200) <= 3 && std::abs(line.center().y() - 150) <= 3,
-             qPrintable(QStringLiteral("centred at %1,%2").arg(line.center().x()).arg(line.center().y())));
+    // Centred: the margins left and right, and above and below, are about
+    // the same (the ink of a full-width bracket sits off its centre).
+    const int across = line.left() - (600 - 1 - line.right());
+    const int down = line.top() - (300 - 1 - line.bottom());
+    QVERIFY2(line.left() > 20 && std::abs(across) <= 16 && std::abs(down) <= 8,
+             qPrintable(QStringLiteral("line at %1,%2 %3 x %4")
+                            .arg(line.left()).arg(line.top()).arg(line.width()).arg(line.height())));
+    QCOMPARE(h.view->geometry(), window);  // the window keeps its size
     // A resize keeps the line.
-    QVERIFY(h.SetClient(420, 300));
+    QVERIFY(h.SetClient(620, 300));
     QVERIFY(!Drawn(h.Paint(), h.view->WindowColour()).isEmpty());
 
     // The next picture that can be shown replaces the line.

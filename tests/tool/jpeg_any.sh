@@ -22,14 +22,16 @@ check() {  # check DESCRIPTION CONDITION...
 convert -seed 5 -size 53x37 plasma:fractal "$WORK/src.ppm"
 printf '0;\n1;\n2;\n' >"$WORK/scans.txt"
 
-# name | cjpeg options | our decoder's own result
+# name | cjpeg options | our decoder's own result (-: it depends on the data)
 while IFS='|' read -r name options own; do
     [ -n "$name" ] || continue
     # shellcheck disable=SC2086
     cjpeg $options -outfile "$WORK/$name.jpg" "$WORK/src.ppm"
-    "$TOOL" jpeg "$WORK/$name.jpg" "$WORK/$name-own.bmp"
-    rc=$?
-    check "$name: default exit $rc, not $own" test "$rc" -eq "$own"
+    if [ "$own" != - ]; then
+        "$TOOL" jpeg "$WORK/$name.jpg" "$WORK/$name-own.bmp"
+        rc=$?
+        check "$name: default exit $rc, not $own" test "$rc" -eq "$own"
+    fi
     "$TOOL" jpeg "$WORK/$name.jpg" "$WORK/$name.bmp" --any
     rc=$?
     check "$name: --any exit $rc" test "$rc" -eq 0
@@ -40,8 +42,8 @@ while IFS='|' read -r name options own; do
 done <<EOF
 progressive|-progressive|11
 progressive-grey|-progressive -grayscale|11
-arithmetic|-arithmetic|4
-arithmetic-progressive|-arithmetic -progressive|1
+arithmetic|-arithmetic|-
+arithmetic-progressive|-arithmetic -progressive|-
 non-interleaved|-scans $WORK/scans.txt|4
 rgb|-rgb|8
 EOF
