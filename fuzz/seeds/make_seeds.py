@@ -253,19 +253,29 @@ def jpeg_seeds():
         src = os.path.join(work, "src.ppm")
         with open(src, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (w, h) + pixels)
+        scans = os.path.join(work, "scans.txt")
+        with open(scans, "w") as f:
+            f.write("0;\n1;\n2;\n")
         variants = {
-            "baseline-420.jpg": ["-quality", "75"],
-            "baseline-444.jpg": ["-quality", "90", "-sample", "1x1"],
-            "grey.jpg": ["-grayscale"],
-            "progressive.jpg": ["-progressive"],
-            "restart-1-row.jpg": ["-restart", "1"],
-            "optimised-huffman.jpg": ["-optimize", "-sample", "2x1"],
+            ("jpeg", "baseline-420.jpg"): ["-quality", "75"],
+            ("jpeg", "baseline-444.jpg"): ["-quality", "90", "-sample", "1x1"],
+            ("jpeg", "grey.jpg"): ["-grayscale"],
+            ("jpeg", "progressive.jpg"): ["-progressive"],
+            ("jpeg", "restart-1-row.jpg"): ["-restart", "1"],
+            ("jpeg", "optimised-huffman.jpg"): ["-optimize", "-sample", "2x1"],
+            # the files the viewer's path hands to libjpeg
+            ("jpeg_any", "progressive-restart.jpg"): ["-progressive", "-restart", "1"],
+            ("jpeg_any", "progressive-grey.jpg"): ["-progressive", "-grayscale"],
+            ("jpeg_any", "arithmetic-422.jpg"): ["-arithmetic", "-sample", "2x1"],
+            ("jpeg_any", "arithmetic-progressive.jpg"): ["-arithmetic", "-progressive"],
+            ("jpeg_any", "non-interleaved.jpg"): ["-scans", scans],
+            ("jpeg_any", "rgb.jpg"): ["-rgb"],
         }
-        for name, args in variants.items():
+        for (folder, name), args in variants.items():
             out = os.path.join(work, name)
             subprocess.run(["cjpeg"] + args + ["-outfile", out, src], check=True)
             with open(out, "rb") as f:
-                write("jpeg", name, f.read())
+                write(folder, name, f.read())
 
 
 if __name__ == "__main__":

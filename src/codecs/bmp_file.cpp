@@ -228,6 +228,13 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
     return result;
 }
 
+bool BmpOverBudget(ByteSpan file) {
+    if (file.size() <= kFileHeaderSize) return false;
+    std::uint64_t width = 0, height = 0;
+    DeclaredSize(file.subspan(kFileHeaderSize), width, height);
+    return !CheckedSize(width, height * 4);
+}
+
 int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
                 Palette* palette, int reduce, const std::string* copyPath,
                 PackedDib* packedDibOut, CopyOutcome* copyOutcome) {

@@ -28,6 +28,10 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
             int reduce, const std::string* copyPath, PackedDib* packedDibOut,
             bool* readable = nullptr, CopyOutcome* copyOutcome = nullptr);
 
+// Whether the picture a BMP file's header declares is over the memory
+// budget (the loader refuses such a file before reading its pixels).
+bool BmpOverBudget(ByteSpan file);
+
 // Writes a BMP file: the file header (bfOffBits = 14 + header area size),
 // the header area (info header, masks, colour table) and the pixel data.
 // The file is written whole or not at all; false when it cannot be.

@@ -509,16 +509,14 @@ void CPanelDlg::OnSearchDone() {
         m_prevButton->setText(QStringLiteral("前ページ"));
         return;
     }
+    // With no entries the picture kinds' Show clears the viewer: no picture
+    // of an earlier search stays on screen.
     const int fit = m_settings.FitToPicture;
-    if (m_resultList->GetCount() > 0) {
-        switch (m_kind) {
-        case FileKind::Bitmap: g_viewWnd->ShowBitmap(0, fit, nullptr); break;
-        case FileKind::Gif: g_viewWnd->ShowGif(0, nullptr, fit); break;
-        case FileKind::Jpeg: g_viewWnd->ShowJpeg(0, fit, nullptr); break;
-        default: g_viewWnd->ShowFrom(0); break;
-        }
-    } else if (group == KindGroup::Media) {
-        g_viewWnd->ShowFrom(0);
+    switch (m_kind) {
+    case FileKind::Bitmap: g_viewWnd->ShowBitmap(0, fit, nullptr); break;
+    case FileKind::Gif: g_viewWnd->ShowGif(0, nullptr, fit); break;
+    case FileKind::Jpeg: g_viewWnd->ShowJpeg(0, fit, nullptr); break;
+    default: g_viewWnd->ShowFrom(0); break;
     }
     m_nextButton->setText(QStringLiteral("連続再生"));
     m_prevButton->setText(QStringLiteral("停止"));

@@ -10,7 +10,7 @@ namespace {
 
 void PrintUsage() {
     std::fputs(
-        "usage: peekar-tool jpeg IN OUT.bmp [--reduce]\n"
+        "usage: peekar-tool jpeg IN OUT.bmp [--reduce] [--any]\n"
         "       peekar-tool bmp IN OUT.bmp [--reduce]\n"
         "       peekar-tool gif IN PREFIX\n"
         "       peekar-tool icons FILE\n"

@@ -2,22 +2,87 @@
 
 #include "codecs/bmp_file.h"
 #include "codecs/gif_file.h"
-#include "codecs/jpeg_file.h"
+#include "codecs/jpeg_any.h"
+#include "codecs/jpeg_decoder.h"
+#include "codecs/size_budget.h"
+#include "platform/file_bytes.h"
+#include "platform/file_open.h"
 
 namespace peekar {
 
+namespace {
+
+// ReadBmpFile, telling why a file gave no bitmap.
+PictureFault ReadBmp(const std::string& path, Raster* bitmap, const DeviceContext* dc,
+                     Palette* palette, int reduce, const std::string* copyPath,
+                     PackedDib* packedDibOut) {
+    if (packedDibOut) packedDibOut->clear();
+    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
+    switch (file.status()) {
+        case FileBytes::Status::Ok: break;
+        case FileBytes::Status::CannotOpen: return PictureFault::CannotRead;
+        case FileBytes::Status::TooLarge:
+        case FileBytes::Status::NoMemory: return PictureFault::TooLarge;
+    }
+    if (LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut) == 1) {
+        return PictureFault::None;
+    }
+    return BmpOverBudget(file.bytes()) ? PictureFault::TooLarge : PictureFault::Damaged;
+}
+
+PictureFault ReadJpeg(const std::string& path, const DeviceContext* dc, Raster* bitmap,
+                      Palette* palette, int reduce, const std::string* copyPath,
+                      PackedDib* packedDibOut) {
+    return JpegResultFault(
+        ReadAnyJpegFile(path, dc, bitmap, palette, reduce, copyPath, packedDibOut));
+}
+
+}  // namespace
+
+std::string PictureFaultText(PictureFault fault) {
+    switch (fault) {
+        case PictureFault::None: return {};
+        case PictureFault::CannotRead: return "画像を表示できません（ファイルを読み込めません）";
+        case PictureFault::Damaged: return "画像を表示できません（ファイルが壊れています）";
+        case PictureFault::UnsupportedJpeg:
+            return "画像を表示できません（この種類のJPEGには対応していません）";
+        case PictureFault::TooLarge:
+            return "画像を表示できません（画像が大きすぎてメモリに入りません）";
+    }
+    return {};
+}
+
+PictureFault JpegResultFault(int result) {
+    switch (result) {
+        case kJpegOk: return PictureFault::None;
+        case kJpegCannotOpen: return PictureFault::CannotRead;
+        case kJpegNoMemory: return PictureFault::TooLarge;
+        case kJpegUnsupported: return PictureFault::UnsupportedJpeg;
+        default: return PictureFault::Damaged;
+    }
+}
+
+PictureFault GifFault(const std::string& path, int result, const std::vector<FrameRect>& rects) {
+    switch (result) {
+        case 1:  // cannot be opened, or too short to be a GIF
+            return OpenRegularFile(path) ? PictureFault::Damaged : PictureFault::CannotRead;
+        case 2: return PictureFault::TooLarge;
+        case 0:
+            // Images whose frames were not made: over the budget, or broken.
+            for (const FrameRect& r : rects) {
+                const std::uint64_t width = static_cast<std::uint64_t>(r.right - r.left);
+                const std::uint64_t height = static_cast<std::uint64_t>(r.bottom - r.top);
+                if (!CheckedSize(width, height * 4)) return PictureFault::TooLarge;
+            }
+            return PictureFault::Damaged;
+        default: return PictureFault::Damaged;
+    }
+}
+
 PictureDecoders DefaultPictureDecoders() {
     PictureDecoders decoders;
-    decoders.readBmp = [](const std::string& path, Raster* bitmap, const DeviceContext* dc,
-                          Palette* palette, int reduce, const std::string* copyPath,
-                          PackedDib* packedDibOut) {
-        return ReadBmpFile(path, bitmap, dc, palette, reduce, copyPath, packedDibOut);
-    };
-    decoders.readJpeg = [](const std::string& path, const DeviceContext* dc, Raster* bitmap,
-                           Palette* palette, int reduce, const std::string* copyPath,
-                           PackedDib* packedDibOut) {
-        return ReadJpegFile(path, dc, bitmap, palette, reduce, copyPath, packedDibOut);
-    };
+    decoders.readBmp = &ReadBmp;
+    decoders.readJpeg = &ReadJpeg;
     decoders.readGif = &ReadGifFile;
     return decoders;
 }

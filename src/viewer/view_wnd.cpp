@@ -368,50 +368,66 @@ int CViewWnd::ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag) 
 
 int CViewWnd::ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag, bool jpeg) {
     m_pDoneFlag = doneFlag;
-    // The BMP loader makes a new bitmap; the JPEG decoder replaces the old one itself.
-    if (!jpeg) m_picture = peekar::Raster{};
+    // The old picture goes first, so that nothing of it can be shown under
+    // the new entry's name.
+    m_picture = peekar::Raster{};
     if (index < 0 || index >= EntryCount()) {
-        m_redrawPending = true;
-        InvalidateAll();
+        ShowNoEntry();
         return 0;
     }
     const std::string path = EntryText(index);
     SetTitle(path);
-    bool shown = false;
+    peekar::PictureFault fault = peekar::PictureFault::Damaged;
     {
         WaitCursor wait;
         const int reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
         peekar::PackedDib dib;
         if (jpeg) {
-            shown = m_decoders.readJpeg &&
-                    m_decoders.readJpeg(path, &m_dc, &m_picture, &m_palette, reduce, nullptr, &dib) == 0;
-        } else {
-            shown = m_decoders.readBmp &&
-                    m_decoders.readBmp(path, &m_picture, &m_dc, &m_palette, reduce, nullptr, &dib) == 1;
+            if (m_decoders.readJpeg) {
+                fault = m_decoders.readJpeg(path, &m_dc, &m_picture, &m_palette, reduce, nullptr, &dib);
+            }
+        } else if (m_decoders.readBmp) {
+            fault = m_decoders.readBmp(path, &m_picture, &m_dc, &m_palette, reduce, nullptr, &dib);
         }
         StoreDib(std::move(dib));
     }
     FitScrollBars(-1, 0, 0, 0, 0, true);
-    if (shown && !m_picture.empty()) {
+    if (fault == peekar::PictureFault::None && !m_picture.empty()) {
+        m_pictureFault = peekar::PictureFault::None;
         m_extent = QRect(0, 0, m_picture.width, m_picture.height);
         m_scrollSetupPending = true;
         GrowToPicture(m_picture.width, m_picture.height, fitToPicture);
         return 1;
     }
-    // Not shown: the old content stays until the next full redraw; a slideshow
-    // waiting for this picture goes on at once.
+    // Not shown: the client shows why instead; a slideshow waiting for this
+    // picture goes on at once.
+    m_picture = peekar::Raster{};
+    m_pictureFault = fault == peekar::PictureFault::None ? peekar::PictureFault::Damaged : fault;
     m_extent = QRect();
+    m_redrawPending = true;
+    InvalidateAll();
     StoreDone(m_pDoneFlag);
     return 0;
+}
+
+void CViewWnd::ShowNoEntry() {
+    m_picture = peekar::Raster{};
+    FreeGifFrames();
+    StoreDib(peekar::PackedDib{});
+    m_pictureFault = peekar::PictureFault::None;
+    m_extent = QRect();
+    setWindowTitle(QStringLiteral("Peekar"));
+    m_redrawPending = true;
+    InvalidateAll();
 }
 
 int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
     KillViewerTimer();
     if (index < 0 || index >= EntryCount()) {
-        m_redrawPending = true;
-        InvalidateAll();
+        ShowNoEntry();
         return 0;
     }
+    m_pictureFault = peekar::PictureFault::None;
     {
         WaitCursor wait;
         const std::string path = EntryText(index);
@@ -431,11 +447,25 @@ int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
             frames.rects = &m_frameRects;
             frames.delays = &m_frameDelays;
             peekar::PackedDib dib;
-            m_decoders.readGif(path, &m_dc, &frames, &dib);
+            const int result = m_decoders.readGif(path, &m_dc, &frames, &dib);
             StoreDib(std::move(dib));
+            const bool framed = std::any_of(m_frameBitmaps.begin(), m_frameBitmaps.end(),
+                                            [](const peekar::Raster& r) { return !r.empty(); });
+            if (!framed) m_pictureFault = peekar::GifFault(path, result, m_frameRects);
         }
     }
     FitScrollBars(-1, 0, 0, 0, 0, true);
+    m_pDoneFlag = doneFlag;
+    m_frameIndex = 0;
+    if (m_pictureFault != peekar::PictureFault::None) {
+        // Nothing to show or animate: the line that says why, and a
+        // slideshow goes on at once.
+        m_extent = QRect();
+        m_redrawPending = true;
+        InvalidateAll();
+        StoreDone(m_pDoneFlag);
+        return 1;
+    }
     // The empty rectangle at the origin, widened to hold every frame.
     int right = 0;
     int bottom = 0;
@@ -446,8 +476,6 @@ int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
     m_extent = QRect(0, 0, right, bottom);
     m_scrollSetupPending = true;
     GrowToPicture(right, bottom, fitToPicture);
-    m_pDoneFlag = doneFlag;
-    m_frameIndex = 0;
     return 1;
 }
 
@@ -616,8 +644,20 @@ void CViewWnd::PaintClient(QPainter& painter) {
                 break;
             }
             case peekar::FileKind::Bitmap:
-            case peekar::FileKind::Jpeg: DrawPicture(); break;
-            case peekar::FileKind::Gif: DrawGifFrame(); break;
+            case peekar::FileKind::Jpeg:
+                if (m_pictureFault != peekar::PictureFault::None) {
+                    DrawFaultLine();
+                } else {
+                    DrawPicture();
+                }
+                break;
+            case peekar::FileKind::Gif:
+                if (m_pictureFault != peekar::PictureFault::None) {
+                    DrawFaultLine();
+                } else {
+                    DrawGifFrame();
+                }
+                break;
             default: break;
         }
     }
@@ -642,6 +682,20 @@ void CViewWnd::PaintClient(QPainter& painter) {
         }
     }
     m_redrawPending = false;
+}
+
+// The client shows one centred line that says why the picture cannot be shown.
+void CViewWnd::DrawFaultLine() {
+    peekar::FillRect(m_backBuffer, 0, 0, m_backBuffer.width, m_backBuffer.height, m_windowColour);
+    KillViewerTimer();
+    if (m_backBuffer.empty()) return;
+    QImage canvas(reinterpret_cast<uchar*>(m_backBuffer.pixels.data()), m_backBuffer.width,
+                  m_backBuffer.height, m_backBuffer.width * 4, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    painter.setFont(m_area->viewport()->font());
+    painter.setPen(m_area->viewport()->palette().color(QPalette::Text));
+    painter.drawText(canvas.rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                     QString::fromStdString(peekar::PictureFaultText(m_pictureFault)));
 }
 
 void CViewWnd::ApplyScrollSetup() {

@@ -114,6 +114,8 @@ public:
     int ShownKind() const { return m_shownKind; }
     int MarkCell() const { return m_markCell; }
     QRect Extent() const { return m_extent; }
+    // Why the last picture loaded cannot be shown (None when it is shown).
+    peekar::PictureFault ShownFault() const { return m_pictureFault; }
     int ScrollNeeds() const { return m_scrollNeeds; }
     int ScrollPos(Qt::Orientation bar) const;
     bool ScrollBarShown(Qt::Orientation bar) const;
@@ -165,6 +167,9 @@ private:
     std::string EntryText(int index) const;
     int EntryIconIndex(int index) const;
     int ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag, bool jpeg);
+    // No entry to show: no picture, no title but the program's name.
+    void ShowNoEntry();
+    void DrawFaultLine();
     void GrowToPicture(int width, int height, int fit);
     int FitScrollBars(int kind, int width, int height, int clientWidth, int clientHeight,
                       bool apply);
@@ -226,6 +231,9 @@ private:
     peekar::Palette m_palette;
     bool m_scrollSetupPending = true;
     QRect m_extent;  // (0, 0, width, height); empty when nothing is loaded
+    // Set when the picture last loaded cannot be shown: the client then
+    // shows only the line that says why.
+    peekar::PictureFault m_pictureFault = peekar::PictureFault::None;
     int m_scrollNeeds = 0;
     int m_scrollTargetV = 0;
     int m_scrollTargetH = 0;

@@ -14,7 +14,7 @@
 #include "app/path_helpers.h"
 #include "codecs/bmp_file.h"
 #include "codecs/icon_writer.h"
-#include "codecs/jpeg_file.h"
+#include "codecs/jpeg_any.h"
 #include "panel/drop_blocks.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/dialog_provider.h"
@@ -126,7 +126,8 @@ void CViewWnd::OnConvertBmp() {
     int error = 0;
     {
         WaitCursor wait;
-        peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, reduce, &g_lastBmpPath, nullptr, &copy);
+        peekar::ReadAnyJpegFile(path, nullptr, nullptr, nullptr, reduce, &g_lastBmpPath, nullptr,
+                                &copy);
         error = errno;
     }
     if (copy == peekar::CopyOutcome::Failed) peekar::ReportWriteFailure(this, g_lastBmpPath, error);
@@ -144,8 +145,8 @@ void CViewWnd::OnWallpaper() {
     {
         WaitCursor wait;
         if (m_shownKind == peekar::FileKind::Jpeg) {
-            peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0,
-                                 &target, nullptr, &copy);
+            peekar::ReadAnyJpegFile(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0,
+                                    &target, nullptr, &copy);
         } else {
             peekar::ReadBmpFile(path, nullptr, nullptr, nullptr, m_settings.ReduceColor, &target,
                                 nullptr, &copy);

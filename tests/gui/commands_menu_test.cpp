@@ -259,20 +259,27 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<int>("bitCount");  // 0: no file
-        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << 0;
-        QTest::newRow("yes: reduced") << int(QMessageBox::Yes) << true << 8;
-        QTest::newRow("no: full colour") << int(QMessageBox::No) << true << 24;
+        QTest::addColumn<QString>("jpeg");   // the file of tests/data/jpeg
+        const QString baseline = QStringLiteral("testorig.jpg");
+        // A CMYK file, which our own decoder refuses, goes through libjpeg.
+        const QString cmyk = QStringLiteral("32x32x8_cmyk_interleaved.jpg");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << 0 << baseline;
+        QTest::newRow("yes: reduced") << int(QMessageBox::Yes) << true << 8 << baseline;
+        QTest::newRow("no: full colour") << int(QMessageBox::No) << true << 24 << baseline;
+        QTest::newRow("CMYK, yes: reduced") << int(QMessageBox::Yes) << true << 8 << cmyk;
+        QTest::newRow("CMYK, no: full colour") << int(QMessageBox::No) << true << 24 << cmyk;
     }
     void convertToBmpAsksFirstAndWritesTheChosenName() {
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(int, bitCount);
+        QFETCH(QString, jpeg);
         FakeDialogs dialogs;
         ViewerHarness h;
-        h.SetEntries({kDataDir + "/jpeg/testorig.jpg"});
+        h.SetEntries({kDataDir + "/jpeg/" + jpeg.toStdString()});
         h.list.selection = 0;
         h.view->SetKind(Jpeg);
-        const QString out = InDir(QStringLiteral("converted-%1").arg(answer));
+        const QString out = InDir(QStringLiteral("converted-%1-%2").arg(answer).arg(jpeg));
         dialogs.messageAnswers.push_back(static_cast<QMessageBox::StandardButton>(answer));
         dialogs.saveAnswers.push_back(out.toStdString());
         h.view->OnCommand(CViewWnd::IdConvertBmp);

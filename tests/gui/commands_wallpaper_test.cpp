@@ -91,18 +91,23 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("reduceColor");
         QTest::addColumn<int>("bitCount");
-        QTest::newRow("bmp, reduce on") << peekar::FileKind::Bitmap << 1 << 8;
-        QTest::newRow("bmp, reduce off") << peekar::FileKind::Bitmap << 0 << 24;
+        QTest::addColumn<QString>("jpeg");  // the JPEG file of tests/data/jpeg
+        QTest::newRow("bmp, reduce on") << peekar::FileKind::Bitmap << 1 << 8 << QString();
+        QTest::newRow("bmp, reduce off") << peekar::FileKind::Bitmap << 0 << 24 << QString();
         // A JPEG is reduced only on a palette screen, whatever the setting.
-        QTest::newRow("jpeg") << peekar::FileKind::Jpeg << 1 << 24;
+        QTest::newRow("jpeg") << peekar::FileKind::Jpeg << 1 << 24 << QStringLiteral("testorig.jpg");
+        // A CMYK file, which our own decoder refuses, through libjpeg.
+        QTest::newRow("jpeg of libjpeg") << peekar::FileKind::Jpeg << 1 << 24
+                                         << QStringLiteral("32x32x8_cmyk_interleaved.jpg");
     }
     void wallpaperWritesTheFileAndPointsTheDesktopAtIt() {
         QFETCH(int, kind);
         QFETCH(int, reduceColor);
         QFETCH(int, bitCount);
+        QFETCH(QString, jpeg);
         qputenv("XDG_CURRENT_DESKTOP", "GNOME");
         ViewerHarness h;
-        std::string source = PEEKAR_TEST_DATA_DIR "/jpeg/testorig.jpg";
+        std::string source = PEEKAR_TEST_DATA_DIR "/jpeg/" + jpeg.toStdString();
         if (kind == peekar::FileKind::Bitmap) {
             source = m_dir.path().toStdString() + "/wall-src.bmp";
             QVERIFY(viewer_fixtures::WriteBmp(source, 8, 8, [](int x, int y) { return x * 0x100000u + y * 0x10u; }));

@@ -23,7 +23,9 @@
 #include "panel/folder_list_box.h"
 #include "panel/search_status_dlg.h"
 #include "panel/search_walk.h"
+#include "panel/viewer_link.h"
 #include "panel_fixture.h"
+#include "viewer/view_wnd.h"
 
 using namespace panel_test;
 using namespace peekar;
@@ -129,6 +131,39 @@ private slots:
         QCOMPARE(panel.resultList()->GetCount(), 0);
         QCOMPARE(qobject_cast<QLabel*>(panel.control(PanelId::FileCount))->text(), QStringLiteral("ファイル数 0"));
         for (int id : {PanelId::Next, PanelId::Previous, PanelId::Skip}) QVERIFY(!panel.control(id)->isEnabled());
+    }
+
+    // A picture search without results leaves nothing of the picture the
+    // search before showed: no picture, no title of it.
+    void pictureSearchWithoutResultsClearsTheViewer() {
+        const std::string t = MakeTree(m_home->path() + "/pictures", {"q/none.txt"});
+        const std::string bmp = t + "/p/a.bmp";
+        fs::create_directories(t + "/p");
+        {
+            // 2 x 2, 24 bits, every pixel blue
+            std::ofstream out(bmp, std::ios::binary);
+            const unsigned char header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                              2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24};
+            out.write(reinterpret_cast<const char*>(header), sizeof header);
+            const unsigned char row[8] = {255, 0, 0, 255, 0, 0, 0, 0};
+            out.write(reinterpret_cast<const char*>(row), 8);
+            out.write(reinterpret_cast<const char*>(row), 8);
+        }
+        AppSettings s = Settings(t);
+        CPanelDlg panel(s);
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, t + "/p", FileKind::Bitmap);
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        QVERIFY(g_viewWnd != nullptr);
+        QCOMPARE(g_viewWnd->windowTitle(), QString::fromStdString(bmp));
+        QCOMPARE(g_viewWnd->Extent(), QRect(0, 0, 2, 2));
+
+        StartSearch(panel, t + "/q", FileKind::Bitmap);
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 2);
+        QCOMPARE(panel.resultList()->GetCount(), 0);
+        QCOMPARE(g_viewWnd->windowTitle(), QStringLiteral("Peekar"));
+        QVERIFY(g_viewWnd->Extent().isEmpty());
+        QVERIFY(g_viewWnd->StoredDib().empty());
     }
 
     void abortKeepsTheEntriesFoundAndCompletesOnce() {

@@ -1,12 +1,17 @@
 // The viewer's still pictures: growing the window to a picture, the scroll
-// bars it needs, scrolling in fifths of the range, and what an unreadable
-// file leaves on the screen.
+// bars it needs, scrolling in fifths of the range, the JPEGs libjpeg decodes,
+// and what a picture that cannot be shown, or no entry at all, leaves on the
+// screen: never the previous picture, but one line that says why.
 #include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "app/file_kind.h"
@@ -35,8 +40,12 @@ private slots:
     void scrollStepsAreFifthsOfTheRange_data();
     void scrollStepsAreFifthsOfTheRange();
     void userScrollThroughTheBar();
-    void unreadableBitmapKeepsOldPictureUntilFullRedraw();
+    void pictureThatCannotBeShownSaysWhy_data();
+    void pictureThatCannotBeShownSaysWhy();
+    void noEntryClearsPictureAndTitle_data();
+    void noEntryClearsPictureAndTitle();
     void indexPastTheEndLoadsNothing();
+    void jpegsOfLibjpegAreShown();
     void gifExtentHoldsEveryFrame();
     void jpegIsShownAndBrokenJpegReportsDone();
     void reducesOnlyOnPaletteScreens_data();
@@ -45,6 +54,8 @@ private slots:
 private:
     QTemporaryDir m_dir;
     std::string File(const char* name) const { return m_dir.filePath(name).toStdString(); }
+    // A 50 x 50 red picture of the kind.
+    std::string GoodPicture(int kind);
 };
 
 void ViewerPicturesTest::growsToPicture_data() {
@@ -204,27 +215,180 @@ void ViewerPicturesTest::userScrollThroughTheBar() {
     QCOMPARE(Pixel(shown, 3, 299), Opaque(Coded(3, offset + 299)));
 }
 
-void ViewerPicturesTest::unreadableBitmapKeepsOldPictureUntilFullRedraw() {
+namespace {
+
+int Show(CViewWnd& view, int kind, int index, std::atomic<int>* done) {
+    switch (kind) {
+        case peekar::FileKind::Bitmap: return view.ShowBitmap(index, 0, done);
+        case peekar::FileKind::Jpeg: return view.ShowJpeg(index, 0, done);
+        default: return view.ShowGif(index, done, 0);
+    }
+}
+
+// The rectangle of the pixels that are not the background.
+QRect Drawn(const QImage& image, std::uint32_t background) {
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (Pixel(image, x, y) != background) drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    return drawn;
+}
+
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray b;
+    for (int v : values) b.append(char(v));
+    return b;
+}
+
+}  // namespace
+
+std::string ViewerPicturesTest::GoodPicture(int kind) {
+    const auto red = [](int, int) { return 0xFF0000u; };
+    if (kind == peekar::FileKind::Bitmap) {
+        const std::string path = File("good.bmp");
+        return viewer_fixtures::WriteBmp(path, 50, 50, red) ? path : std::string();
+    }
+    if (kind == peekar::FileKind::Gif) {
+        const std::string path = File("good.gif");
+        return viewer_fixtures::WriteGif(path, 50, 50, {{0, 0, 50, 50, 0, 10}}) ? path : std::string();
+    }
+    const std::string path = File("good.jpg");
+    QImage photo(50, 50, QImage::Format_RGB32);
+    photo.fill(QColor(255, 0, 0));
+    return photo.save(QString::fromStdString(path), "JPG", 100) ? path : std::string();
+}
+
+void ViewerPicturesTest::pictureThatCannotBeShownSaysWhy_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");  // null: no such file
+    QTest::addColumn<int>("fault");
+    using F = peekar::PictureFault;
+    const int bmp = peekar::FileKind::Bitmap;
+    const int jpeg = peekar::FileKind::Jpeg;
+    const int gif = peekar::FileKind::Gif;
+
+    QByteArray hugeBmp("BM");  // 100000 x 100000, 24 bits
+    viewer_fixtures::Put32(hugeBmp, 70);
+    viewer_fixtures::Put32(hugeBmp, 0);
+    viewer_fixtures::Put32(hugeBmp, 54);
+    viewer_fixtures::Put32(hugeBmp, 40);
+    viewer_fixtures::Put32(hugeBmp, 100000);
+    viewer_fixtures::Put32(hugeBmp, 100000);
+    viewer_fixtures::Put16(hugeBmp, 1);
+    viewer_fixtures::Put16(hugeBmp, 24);
+    for (int i = 0; i < 6; ++i) viewer_fixtures::Put32(hugeBmp, 0);
+    hugeBmp.append(QByteArray(16, '\x40'));
+    // A baseline frame of 65500 x 65500 after a JFIF segment.
+    const QByteArray hugeJpeg =
+        Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
+               0xFF, 0xC0, 0, 17, 8, 0xFF, 0xDC, 0xFF, 0xDC, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0,
+               0xFF, 0xD9});
+    // A lossless frame (SOF3): neither decoder reads it.
+    const QByteArray lossless =
+        Bytes({0xFF, 0xD8, 0xFF, 0xC3, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0, 0xFF, 0xD9});
+    QByteArray brokenGif("GIF89a");  // screen descriptor, then a block that does not exist
+    brokenGif.append(Bytes({10, 0, 10, 0, 0, 0, 0, 0x99, 1, 2, 3, 4, 5, 6, 7, 8}));
+    QByteArray hugeGif("GIF89a");  // one 65535 x 65535 image
+    hugeGif.append(Bytes({10, 0, 10, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0,
+                          2, 2, 0x4C, 0x01, 0, 0x3B}));
+
+    QTest::newRow("BMP: no such file") << bmp << "missing.bmp" << QByteArray() << int(F::CannotRead);
+    QTest::newRow("BMP: a folder") << bmp << "folder.bmp" << QByteArray("/") << int(F::CannotRead);
+    QTest::newRow("BMP: damaged") << bmp << "broken.bmp" << QByteArray("BM this is not a bitmap")
+                                  << int(F::Damaged);
+    QTest::newRow("BMP: too large") << bmp << "huge.bmp" << hugeBmp << int(F::TooLarge);
+    QTest::newRow("JPEG: no such file") << jpeg << "missing.jpg" << QByteArray() << int(F::CannotRead);
+    QTest::newRow("JPEG: damaged") << jpeg << "broken.jpg" << QByteArray("\xFF\xD8\xFF\xD9")
+                                   << int(F::Damaged);
+    QTest::newRow("JPEG: type not supported") << jpeg << "lossless.jpg" << lossless
+                                              << int(F::UnsupportedJpeg);
+    QTest::newRow("JPEG: too large") << jpeg << "huge.jpg" << hugeJpeg << int(F::TooLarge);
+    QTest::newRow("GIF: no such file") << gif << "missing.gif" << QByteArray() << int(F::CannotRead);
+    QTest::newRow("GIF: too short") << gif << "short.gif" << QByteArray("GIF8") << int(F::Damaged);
+    QTest::newRow("GIF: damaged") << gif << "broken.gif" << brokenGif << int(F::Damaged);
+    QTest::newRow("GIF: too large") << gif << "huge.gif" << hugeGif << int(F::TooLarge);
+}
+
+void ViewerPicturesTest::pictureThatCannotBeShownSaysWhy() {
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, fault);
     ViewerHarness h;
-    QVERIFY(h.SetClient(400, 300));
-    const std::string good = File("red.bmp");
-    const std::string bad = File("broken.bmp");
-    QVERIFY(viewer_fixtures::WriteBmp(good, 50, 50, [](int, int) { return 0xFF0000u; }));
-    QVERIFY(viewer_fixtures::WriteFile(bad, QByteArray("BM this is not a bitmap")));
+    QVERIFY(h.SetClient(600, 300));
+    const QRect window = h.view->geometry();
+    const std::string good = GoodPicture(kind);
+    QVERIFY(!good.empty());
+    std::string bad = File(name.toUtf8().constData());
+    if (content == "/") {
+        QVERIFY(QDir().mkpath(QString::fromStdString(bad)));
+    } else if (!content.isNull()) {
+        QVERIFY(viewer_fixtures::WriteFile(bad, content));
+    }
     h.SetEntries({good, bad});
-    h.view->SetKind(peekar::FileKind::Bitmap);
-    QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
-    QCOMPARE(Pixel(h.Paint(), 10, 10), 0xFFFF0000u);
+    h.view->SetKind(kind);
+    QCOMPARE(Show(*h.view, kind, 0, nullptr), 1);
+    QVERIFY(Pixel(h.Paint(), 10, 10) != h.view->WindowColour());
 
     std::atomic<int> done{0};
-    QCOMPARE(h.view->ShowBitmap(1, 0, &done), 0);
+    Show(*h.view, kind, 1, &done);
     QCOMPARE(done.load(), 1);  // a slideshow waiting for it goes on at once
     QCOMPARE(h.view->windowTitle(), QString::fromStdString(bad));
+    QCOMPARE(int(h.view->ShownFault()), fault);
     QVERIFY(h.view->Extent().isEmpty());
-    QCOMPARE(Pixel(h.Paint(), 10, 10), 0xFFFF0000u);  // not redrawn yet
+    // Nothing of the previous picture, at once: one centred line instead.
+    const QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 10, 10), h.view->WindowColour());
+    const QRect line = Drawn(shown, h.view->WindowColour());
+    QVERIFY2(!line.isEmpty(), "no line drawn");
+    QVERIFY2(line.height() < 40, qPrintable(QStringLiteral("%1 px high").arg(line.height())));
+    // Centred: the margins left and right, and above and below, are about
+    // the same (the ink of a full-width bracket sits off its centre).
+    const int across = line.left() - (600 - 1 - line.right());
+    const int down = line.top() - (300 - 1 - line.bottom());
+    QVERIFY2(line.left() > 20 && std::abs(across) <= 16 && std::abs(down) <= 8,
+             qPrintable(QStringLiteral("line at %1,%2 %3 x %4")
+                            .arg(line.left()).arg(line.top()).arg(line.width()).arg(line.height())));
+    QCOMPARE(h.view->geometry(), window);  // the window keeps its size
+    // A resize keeps the line.
+    QVERIFY(h.SetClient(620, 300));
+    QVERIFY(!Drawn(h.Paint(), h.view->WindowColour()).isEmpty());
 
-    QVERIFY(h.SetClient(410, 300));  // a resize rebuilds the content
-    QCOMPARE(Pixel(h.Paint(), 10, 10), h.view->WindowColour());
+    // The next picture that can be shown replaces the line.
+    QCOMPARE(Show(*h.view, kind, 0, nullptr), 1);
+    QCOMPARE(int(h.view->ShownFault()), int(peekar::PictureFault::None));
+    QCOMPARE(Drawn(h.Paint(), h.view->WindowColour()), QRect(0, 0, 50, 50));
+}
+
+void ViewerPicturesTest::noEntryClearsPictureAndTitle_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("BMP") << int(peekar::FileKind::Bitmap);
+    QTest::newRow("JPEG") << int(peekar::FileKind::Jpeg);
+    QTest::newRow("GIF") << int(peekar::FileKind::Gif);
+}
+
+// A search without results shows the entry past the end: the picture of the
+// search before and its title go.
+void ViewerPicturesTest::noEntryClearsPictureAndTitle() {
+    QFETCH(int, kind);
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string good = GoodPicture(kind);
+    h.SetEntries({good});
+    h.view->SetKind(kind);
+    QCOMPARE(Show(*h.view, kind, 0, nullptr), 1);
+    QVERIFY(Pixel(h.Paint(), 10, 10) != h.view->WindowColour());
+
+    h.SetEntries({});
+    QCOMPARE(Show(*h.view, kind, 0, nullptr), 0);
+    QCOMPARE(h.view->windowTitle(), QStringLiteral("Peekar"));
+    QVERIFY(h.view->Extent().isEmpty());
+    QVERIFY(h.view->StoredDib().empty());
+    QCOMPARE(int(h.view->ShownFault()), int(peekar::PictureFault::None));
+    QVERIFY(Drawn(h.Paint(), h.view->WindowColour()).isEmpty());
 }
 
 void ViewerPicturesTest::indexPastTheEndLoadsNothing() {
@@ -287,22 +451,56 @@ void ViewerPicturesTest::jpegIsShownAndBrokenJpegReportsDone() {
     QCOMPARE(h.view->windowTitle(), QString::fromStdString(bad));
 }
 
+// Progressive and CMYK files, which our own decoder refuses, are shown.
+void ViewerPicturesTest::jpegsOfLibjpegAreShown() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string progressive = File("progressive.jpg");
+    QImage photo(90, 70, QImage::Format_RGB32);
+    photo.fill(QColor(40, 90, 200));
+    QImageWriter writer(QString::fromStdString(progressive), "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(95);
+    QVERIFY(writer.write(photo));
+    QFile written(QString::fromStdString(progressive));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY2(written.readAll().contains("\xFF\xC2"), "not written as a progressive file");
+    const std::string cmyk = std::string(PEEKAR_TEST_DATA_DIR) + "/jpeg/32x32x8_cmyk_interleaved.jpg";
+    h.SetEntries({progressive, cmyk});
+    h.view->SetKind(peekar::FileKind::Jpeg);
+
+    QCOMPARE(h.view->ShowJpeg(0, 0, nullptr), 1);
+    QCOMPARE(h.view->Extent(), QRect(0, 0, 90, 70));
+    QVERIFY(!h.view->StoredDib().empty());
+    const QColor shown = QColor::fromRgb(Pixel(h.Paint(), 45, 35));
+    QVERIFY2(std::abs(shown.red() - 40) < 8 && std::abs(shown.green() - 90) < 8 &&
+                 std::abs(shown.blue() - 200) < 8,
+             qPrintable(shown.name()));
+
+    QCOMPARE(h.view->ShowJpeg(1, 0, nullptr), 1);
+    QCOMPARE(h.view->Extent(), QRect(0, 0, 32, 32));
+    QCOMPARE(int(h.view->ShownFault()), int(peekar::PictureFault::None));
+    const QRect drawn = Drawn(h.Paint(), h.view->WindowColour());
+    QVERIFY(!drawn.isEmpty() && QRect(0, 0, 32, 32).contains(drawn));
+}
+
 namespace {
 
 int g_reduceSeen = -1;
 
-int RecordReduce(const std::string&, peekar::Raster* bitmap, const peekar::DeviceContext*,
-                 peekar::Palette*, int reduce, const std::string*, peekar::PackedDib*) {
+peekar::PictureFault RecordReduce(const std::string&, peekar::Raster* bitmap,
+                                  const peekar::DeviceContext*, peekar::Palette*, int reduce,
+                                  const std::string*, peekar::PackedDib*) {
     g_reduceSeen = reduce;
     *bitmap = peekar::Raster{4, 4, std::vector<std::uint32_t>(16, 0xFF000000u)};
-    return 1;
+    return peekar::PictureFault::None;
 }
 
-int RecordReduceJpeg(const std::string& path, const peekar::DeviceContext* dc,
-                     peekar::Raster* bitmap, peekar::Palette* palette, int reduce,
-                     const std::string* copyPath, peekar::PackedDib* dib) {
-    RecordReduce(path, bitmap, dc, palette, reduce, copyPath, dib);
-    return 0;
+peekar::PictureFault RecordReduceJpeg(const std::string& path, const peekar::DeviceContext* dc,
+                                      peekar::Raster* bitmap, peekar::Palette* palette,
+                                      int reduce, const std::string* copyPath,
+                                      peekar::PackedDib* dib) {
+    return RecordReduce(path, bitmap, dc, palette, reduce, copyPath, dib);
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "codecs/jpeg_any.h"
+
+#include "codecs/jpeg_decoder.h"
+#include "codecs/jpeg_file.h"
+#include "codecs/jpeg_libjpeg.h"
+#include "codecs/size_budget.h"
+#include "platform/file_bytes.h"
+
+namespace peekar {
+
+namespace {
+
+// What the walk learnt of a file up to its first scan header.
+struct JpegLayout {
+    bool frameSeen = false;     // any frame header
+    bool ownFrameOnly = true;   // every frame header seen is SOF0 or SOF1
+    bool ownFrameUsable = false;  // the last SOF0/SOF1 is one our decoder reads
+    int components = 0;
+    bool scanSeen = false;
+    int scanComponents = 0;
+    bool adobeRgb = false;      // Adobe APP14 segment with colour transform 0
+    bool junk = false;          // bytes between segments that are not a marker
+};
+
+bool IsFrameMarker(std::uint8_t m) {
+    // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC); F7 is the JPEG-LS frame.
+    return (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) || m == 0xF7;
+}
+
+// Whether our decoder reads this SOF0/SOF1 header: one or three components
+// with ids 1..3 (or 0..2) and no zero sampling factor.
+bool OwnFrameUsable(ByteSpan file, std::size_t begin, std::size_t length, int& components) {
+    if (length < 6 || !RangeFits(file.size(), begin, 6)) return false;
+    const std::uint8_t* d = file.data() + begin;
+    components = d[5];
+    if (components != 1 && components != 3) return false;
+    if (!RangeFits(file.size(), begin + 6, 3ull * components)) return false;
+    const int shift = d[6] == 0 ? 1 : 0;
+    for (int i = 0; i < components; ++i) {
+        const std::uint8_t* c = d + 6 + 3 * i;
+        const int id = c[0] + shift;
+        if (id < 1 || id > 3 || (c[1] >> 4) == 0 || (c[1] & 15) == 0) return false;
+    }
+    return true;
+}
+
+// Steps over the segments as our decoder does: each one starts with 0xFF
+// right where the previous one ended; SOI and EOI stand alone, every other
+// marker has a length. Bytes that are no marker there are stepped over to
+// the next 0xFF, as libjpeg does, and noted.
+JpegLayout WalkSegments(ByteSpan file) {
+    JpegLayout layout;
+    const std::size_t n = file.size();
+    std::size_t pos = 2;
+    while (pos + 1 < n) {
+        if (file[pos] != 0xFF) {
+            layout.junk = true;
+            ++pos;
+            continue;
+        }
+        const std::uint8_t marker = file[pos + 1];
+        if (marker == 0xD8 || marker == 0xD9) {
+            pos += 2;
+            continue;
+        }
+        if (pos + 4 > n) break;
+        const std::size_t length = Be16(file.data() + pos + 2);
+        const std::size_t begin = pos + 4;
+        const std::size_t body = length >= 2 ? length - 2 : 0;
+        if (IsFrameMarker(marker)) {
+            layout.frameSeen = true;
+            if (marker == 0xC0 || marker == 0xC1) {
+                layout.ownFrameUsable = OwnFrameUsable(file, begin, body, layout.components);
+            } else {
+                layout.ownFrameOnly = false;
+            }
+        } else if (marker == 0xDA) {
+            layout.scanSeen = true;
+            if (begin < n) layout.scanComponents = file[begin];
+            break;
+        } else if (marker == 0xEE && body >= 12 && RangeFits(n, begin, 12) &&
+                   file[begin] == 'A' && file[begin + 1] == 'd' && file[begin + 2] == 'o' &&
+                   file[begin + 3] == 'b' && file[begin + 4] == 'e') {
+            layout.adobeRgb = file[begin + 11] == 0;
+        }
+        if (pos + 2 + length > n) break;
+        pos += 2 + length;
+    }
+    return layout;
+}
+
+int ReadResult(FileBytes::Status status) {
+    switch (status) {
+        case FileBytes::Status::Ok: return kJpegOk;
+        case FileBytes::Status::CannotOpen: return kJpegCannotOpen;
+        case FileBytes::Status::TooLarge:
+        case FileBytes::Status::NoMemory: return kJpegNoMemory;
+    }
+    return kJpegCannotOpen;
+}
+
+}  // namespace
+
+JpegDecoderChoice ChooseJpegDecoder(ByteSpan file) {
+    if (file.size() < 2 || file[0] != 0xFF || file[1] != 0xD8) return JpegDecoderChoice::Own;
+    const JpegLayout layout = WalkSegments(file);
+    if (!layout.frameSeen) return JpegDecoderChoice::Own;
+    const bool own = !layout.junk && layout.ownFrameOnly && layout.ownFrameUsable &&
+                     (!layout.scanSeen || layout.scanComponents == layout.components) &&
+                     !(layout.components == 3 && layout.adobeRgb);
+    return own ? JpegDecoderChoice::Own : JpegDecoderChoice::Libjpeg;
+}
+
+int DecodeAnyJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* palette,
+                  int reduce, const std::string* copyPath, PackedDib* packedDibOut,
+                  CopyOutcome* copyOutcome) {
+    if (ChooseJpegDecoder(file) == JpegDecoderChoice::Libjpeg) {
+        return DecodeJpegWithLibjpeg(file, dc, bitmap, palette, reduce, copyPath, packedDibOut,
+                                     copyOutcome);
+    }
+    return DecodeJpeg(file, dc, bitmap, palette, reduce, copyPath, packedDibOut, copyOutcome);
+}
+
+int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,
+                    Palette* palette, int reduce, const std::string* copyPath,
+                    PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
+    if (packedDibOut) packedDibOut->clear();
+    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
+    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
+    if (!file.ok()) return ReadResult(file.status());
+    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+                         copyOutcome);
+}
+
+}  // namespace peekar
