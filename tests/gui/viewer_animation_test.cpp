@@ -27,6 +27,10 @@ private slots:
     void gifPlaysOnceInSlideshow();
     void singleFrameGifHasNoTimer();
     void scrollingRestartsGifOnClearedBackground();
+    void gifShowsEarlierFramesThroughTransparentPixels();
+    void gifDisposal_data();
+    void gifDisposal();
+    void gifFrameWithoutBitmapIsSkipped();
     void animatedCursorLearnsItsFrameCount();
     void speedChangeTakesEffectAtNextTick();
     void minimisedViewerPausesCursors();
@@ -146,6 +150,89 @@ void ViewerAnimationTest::scrollingRestartsGifOnClearedBackground() {
     QCOMPARE(h.view->TimerPeriod(), 100);
     QCOMPARE(Pixel(shown, 25, 5), h.view->WindowColour());  // frame 1 cleared away
     QCOMPARE(Pixel(shown, 5, 5), kRed);
+}
+
+void ViewerAnimationTest::gifShowsEarlierFramesThroughTransparentPixels() {
+    ViewerHarness h;
+    const std::string path = File("see-through.gif");
+    // A red screen, then a 4 x 2 rectangle of green and transparent black
+    // pixels in a checkerboard.
+    std::vector<int> checker;
+    for (int i = 0; i < 8; ++i) checker.push_back((i + i / 4) % 2 ? 3 : 1);
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
+                                      {{0, 0, 40, 20, 0, 10}, {10, 5, 4, 2, 0, 10, 0, 3, checker}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    h.Paint();
+    h.view->OnTimer(h.view->TimerId());
+    const QImage shown = h.Paint();
+    for (int i = 0; i < 8; ++i) {
+        const int x = 10 + i % 4, y = 5 + i / 4;
+        QCOMPARE(Pixel(shown, x, y), checker[std::size_t(i)] == 1 ? kGreen : kRed);
+    }
+    QCOMPARE(Pixel(shown, 20, 10), kRed);
+}
+
+void ViewerAnimationTest::gifDisposal_data() {
+    QTest::addColumn<int>("disposal");
+    QTest::addColumn<bool>("background");  // the rectangle shows the window colour
+    QTest::addColumn<std::uint32_t>("colour");
+    QTest::newRow("0 leaves the frame") << 0 << false << kGreen;
+    QTest::newRow("1 leaves the frame") << 1 << false << kGreen;
+    QTest::newRow("2 clears to the background") << 2 << true << 0u;
+    QTest::newRow("3 restores the frame before") << 3 << false << kRed;
+}
+
+// A red screen, a green rectangle with the disposal method under test, then
+// a blue one elsewhere: what the green rectangle shows with the blue frame.
+void ViewerAnimationTest::gifDisposal() {
+    QFETCH(int, disposal);
+    QFETCH(bool, background);
+    QFETCH(std::uint32_t, colour);
+    ViewerHarness h;
+    const std::string path = File("disposal.gif");
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
+                                      {{0, 0, 40, 20, 0, 10},
+                                       {10, 5, 8, 4, 1, 10, disposal},
+                                       {30, 0, 4, 4, 2, 10}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    h.Paint();
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(Pixel(h.Paint(), 12, 6), kGreen);
+    h.view->OnTimer(h.view->TimerId());
+    const QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 12, 6), background ? h.view->WindowColour() : colour);
+    QCOMPARE(Pixel(shown, 31, 1), kBlue);
+    QCOMPARE(Pixel(shown, 5, 5), kRed);
+    // The next pass starts on a cleared canvas.
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(Pixel(h.Paint(), 31, 1), kRed);
+}
+
+void ViewerAnimationTest::gifFrameWithoutBitmapIsSkipped() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string path = File("huge-middle.gif");
+    // The middle frame is far over the memory budget: counted, never decoded.
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
+                                      {{0, 0, 40, 20, 0, 10}, {0, 0, 65535, 65535, 1, 20, 0, -1, {1, 1}},
+                                       {30, 0, 4, 4, 2, 30}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(h.view->Extent(), QRect(0, 0, 65535, 65535));
+    QCOMPARE(Pixel(h.Paint(), 5, 5), kRed);
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(Pixel(h.Paint(), 5, 5), kRed);  // nothing drawn for it
+    QCOMPARE(h.view->TimerPeriod(), 200);     // but its delay counts
+    h.view->OnTimer(h.view->TimerId());
+    const QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 31, 1), kBlue);
+    QCOMPARE(Pixel(shown, 5, 5), kRed);
+    QCOMPARE(h.view->FrameIndex(), 0);
 }
 
 void ViewerAnimationTest::animatedCursorLearnsItsFrameCount() {
