@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One pass of the animation, as the viewer plays it, on a small canvas.
     GifCanvas canvas;
-    if (canvas.Reset(right, bottom, 0xFFFFFF, 4u << 20)) {
+    if (canvas.Reset(right, bottom, 0xFFFFFF, 1u << 18)) {
         for (std::size_t i = 0; i < n; ++i) {
             const Raster* frame = i < bitmaps.size() && !bitmaps[i].empty() ? &bitmaps[i] : nullptr;
             canvas.Draw(frame, rects[i], controls[i]);
