@@ -15,6 +15,10 @@ constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
 constexpr std::uint32_t kBlue = 0xFF0000FFu;
 
+// A frame delay (hundredths of a second) long enough that the real timer
+// never steps a frame while a test drives the steps itself.
+constexpr int kLong = 6000;
+
 // Four cursor frames of distinct colours.
 const std::vector<std::uint32_t> kFrameColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 
@@ -47,12 +51,13 @@ private:
 };
 
 std::string ViewerAnimationTest::ThreeFrameGif() {
-    // Logical screen 40 x 20: red left half (10), green right half (20), a
-    // blue bar across the middle (30).
+    // Logical screen 40 x 20: red left half, green right half, a blue bar
+    // across the middle; delays of one, two and three times kLong.
     const std::string path = File("three.gif");
     if (!QFile::exists(QString::fromStdString(path))) {
         viewer_fixtures::WriteGif(path, 40, 20,
-                                  {{0, 0, 20, 20, 0, 10}, {20, 0, 20, 20, 1, 20}, {10, 5, 20, 10, 2, 30}});
+                                  {{0, 0, 20, 20, 0, kLong}, {20, 0, 20, 20, 1, 2 * kLong},
+                                   {10, 5, 20, 10, 2, 3 * kLong}});
     }
     return path;
 }
@@ -68,11 +73,11 @@ void ViewerAnimationTest::gifPlaysEachFrameForItsDelayAndLoops() {
         std::uint32_t left, right, middle;
     };
     const Expect expected[] = {
-        {100, kRed, bg, kRed},        // frame 0
-        {200, kRed, kGreen, kRed},    // frame 1 over frame 0
-        {300, kRed, kGreen, kBlue},   // frame 2 over both
-        {100, kRed, bg, kRed},        // frame 0 again, on a cleared background
-        {200, kRed, kGreen, kRed},
+        {10 * kLong, kRed, bg, kRed},      // frame 0
+        {20 * kLong, kRed, kGreen, kRed},  // frame 1 over frame 0
+        {30 * kLong, kRed, kGreen, kBlue}, // frame 2 over both
+        {10 * kLong, kRed, bg, kRed},      // frame 0 again, on a cleared background
+        {20 * kLong, kRed, kGreen, kRed},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         if (i > 0) h.view->OnTimer(h.view->TimerId());
@@ -132,7 +137,7 @@ void ViewerAnimationTest::scrollingRestartsGifOnClearedBackground() {
     QVERIFY(h.SetClient(400, 300));
     const std::string path = File("tall.gif");
     QVERIFY(viewer_fixtures::WriteGif(path, 40, 600,
-                                      {{0, 0, 20, 600, 0, 10}, {20, 0, 20, 20, 1, 20}}));
+                                      {{0, 0, 20, 600, 0, kLong}, {20, 0, 20, 20, 1, 2 * kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
     QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
@@ -142,12 +147,12 @@ void ViewerAnimationTest::scrollingRestartsGifOnClearedBackground() {
     h.view->OnTimer(h.view->TimerId());
     QImage shown = h.Paint();
     QCOMPARE(Pixel(shown, 25, 5), kGreen);
-    QCOMPARE(h.view->TimerPeriod(), 200);
+    QCOMPARE(h.view->TimerPeriod(), 20 * kLong);
     h.view->OnScroll(Qt::Vertical, CViewWnd::SbLineDown, 0);
     shown = h.Paint();
     QCOMPARE(h.view->ScrollPos(Qt::Vertical), 20);
     QCOMPARE(h.view->FrameIndex(), 1);         // frame 0 was drawn again
-    QCOMPARE(h.view->TimerPeriod(), 100);
+    QCOMPARE(h.view->TimerPeriod(), 10 * kLong);
     QCOMPARE(Pixel(shown, 25, 5), h.view->WindowColour());  // frame 1 cleared away
     QCOMPARE(Pixel(shown, 5, 5), kRed);
 }
@@ -160,7 +165,7 @@ void ViewerAnimationTest::gifShowsEarlierFramesThroughTransparentPixels() {
     std::vector<int> checker;
     for (int i = 0; i < 8; ++i) checker.push_back((i + i / 4) % 2 ? 3 : 1);
     QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
-                                      {{0, 0, 40, 20, 0, 10}, {10, 5, 4, 2, 0, 10, 0, 3, checker}}));
+                                      {{0, 0, 40, 20, 0, kLong}, {10, 5, 4, 2, 0, kLong, 0, 3, checker}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
     QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
@@ -193,9 +198,9 @@ void ViewerAnimationTest::gifDisposal() {
     ViewerHarness h;
     const std::string path = File("disposal.gif");
     QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
-                                      {{0, 0, 40, 20, 0, 10},
-                                       {10, 5, 8, 4, 1, 10, disposal},
-                                       {30, 0, 4, 4, 2, 10}}));
+                                      {{0, 0, 40, 20, 0, kLong},
+                                       {10, 5, 8, 4, 1, kLong, disposal},
+                                       {30, 0, 4, 4, 2, kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
     QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
@@ -218,8 +223,8 @@ void ViewerAnimationTest::gifFrameWithoutBitmapIsSkipped() {
     const std::string path = File("huge-middle.gif");
     // The middle frame is far over the memory budget: counted, never decoded.
     QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
-                                      {{0, 0, 40, 20, 0, 10}, {0, 0, 65535, 65535, 1, 20, 0, -1, {1, 1}},
-                                       {30, 0, 4, 4, 2, 30}}));
+                                      {{0, 0, 40, 20, 0, kLong}, {0, 0, 65535, 65535, 1, 2 * kLong, 0, -1, {1, 1}},
+                                       {30, 0, 4, 4, 2, kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
     QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
@@ -227,7 +232,7 @@ void ViewerAnimationTest::gifFrameWithoutBitmapIsSkipped() {
     QCOMPARE(Pixel(h.Paint(), 5, 5), kRed);
     h.view->OnTimer(h.view->TimerId());
     QCOMPARE(Pixel(h.Paint(), 5, 5), kRed);  // nothing drawn for it
-    QCOMPARE(h.view->TimerPeriod(), 200);     // but its delay counts
+    QCOMPARE(h.view->TimerPeriod(), 20 * kLong);  // but its delay counts
     h.view->OnTimer(h.view->TimerId());
     const QImage shown = h.Paint();
     QCOMPARE(Pixel(shown, 31, 1), kBlue);
