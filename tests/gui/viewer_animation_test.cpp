@@ -35,6 +35,7 @@ private slots:
     void gifDisposal_data();
     void gifDisposal();
     void gifFrameWithoutBitmapIsSkipped();
+    void scrolledGifShowsTheCanvasAtTheBarsPositions();
     void animatedCursorLearnsItsFrameCount();
     void speedChangeTakesEffectAtNextTick();
     void minimisedViewerPausesCursors();
@@ -238,6 +239,32 @@ void ViewerAnimationTest::gifFrameWithoutBitmapIsSkipped() {
     QCOMPARE(Pixel(shown, 31, 1), kBlue);
     QCOMPARE(Pixel(shown, 5, 5), kRed);
     QCOMPARE(h.view->FrameIndex(), 0);
+}
+
+// The composed picture scrolls as a still picture does: a frame drawn
+// after a scroll lands where its rectangle lies in the shifted picture.
+void ViewerAnimationTest::scrolledGifShowsTheCanvasAtTheBarsPositions() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string path = File("scrolled.gif");
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 600,
+                                      {{0, 0, 40, 600, 0, kLong}, {0, 100, 40, 20, 1, kLong}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    h.Paint();
+    h.Paint();
+    QVERIFY(h.view->ScrollBarShown(Qt::Vertical));
+    h.view->OnScroll(Qt::Vertical, CViewWnd::SbLineDown, 0);
+    h.Paint();
+    QCOMPARE(h.view->ScrollPos(Qt::Vertical), 20);
+    h.view->OnTimer(h.view->TimerId());
+    // (600 - 300) x 20 / 100 = 60 rows scrolled: rows 100-119 show at 40-59.
+    const QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 5, 39), kRed);
+    QCOMPARE(Pixel(shown, 5, 40), kGreen);
+    QCOMPARE(Pixel(shown, 5, 59), kGreen);
+    QCOMPARE(Pixel(shown, 5, 60), kRed);
 }
 
 void ViewerAnimationTest::animatedCursorLearnsItsFrameCount() {
