@@ -59,7 +59,8 @@ CViewerApp::~CViewerApp() = default;
 
 int CViewerApp::Run() {
     SetProgramPaths(m_settings);
-    LoadSettings(m_settings);
+    const std::string notice = LoadSettings(m_settings);
+    if (!notice.empty()) std::fprintf(stderr, "peekar: %s\n", notice.c_str());
 
     auto panel = std::make_unique<CPanelDlg>(m_settings);
 

@@ -7,6 +7,7 @@
 
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_mcu_draw.h"
+#include "codecs/jpeg_mcu_pipeline.h"
 
 namespace peekar {
 
@@ -19,6 +20,13 @@ inline std::uint32_t LowMask(int count) {
     return count >= 32 ? ~0u : (1u << count) - 1;
 }
 
+// The bits at and above position `count`. The buffer is 32 bits wide but
+// may count more on the last pass before result 12: the bits shifted out of
+// it read as 0.
+inline std::uint32_t BitsAbove(std::uint32_t bits, int count) {
+    return count >= 32 ? 0 : bits >> count;
+}
+
 // EXTEND: the signed value of s bits.
 inline std::int32_t Extend(int s, std::uint32_t v) {
     if (s == 0) return 0;
@@ -27,22 +35,40 @@ inline std::int32_t Extend(int s, std::uint32_t v) {
     return static_cast<std::int32_t>(v) - (1 << s) + 1;
 }
 
-// Sets a block's 64 coefficients to 0. Only the columns its mask marks can
-// hold anything else, so only they are cleared.
+// Sets a block's 64 coefficients to 0. A block whose mask is empty holds
+// nothing else already; with a few columns only they are cleared, else the
+// whole block at once.
 inline void ClearBlock(std::int32_t* block, unsigned columnMask) {
-    while (columnMask != 0) {
+    if (columnMask == 0) return;
+    if ((columnMask & (columnMask - 1)) == 0) {
         const int u = __builtin_ctz(columnMask);
-        columnMask &= columnMask - 1;
         for (int v = 0; v < 8; ++v) block[v * 8 + u] = 0;
+        return;
     }
+    std::memset(block, 0, 64 * sizeof(std::int32_t));
 }
+
+// For each zig-zag position its natural index (bits 0-7) and its column's
+// bit in the column masks (bits 8-15).
+struct ZigZagAndColumns {
+    std::uint16_t at[64];
+    ZigZagAndColumns() {
+        for (int k = 0; k < 64; ++k) {
+            at[k] = static_cast<std::uint16_t>(kJpegZigZag[k] | ((1u << (kJpegZigZag[k] & 7)) << 8));
+        }
+    }
+};
 
 class EntropyDecoder {
 public:
     EntropyDecoder(JpegDecoderState& s, ByteSpan data)
         : m_s(s), m_data(data.data()), m_size(data.size()) {
         m_lastComponent = s.componentCount == 3 ? 2 : 0;
+        for (int t = 0; t < 4; ++t) {
+            for (int k = 0; k < 64; ++k) m_quantZigZag[t][k] = s.quantTables[t][kJpegZigZag[k]];
+        }
         m_drawer.Prepare(s);
+        m_pipeline = JpegMcuPipeline::Create(m_drawer, s);
         SelectBlock();
     }
 
@@ -81,7 +107,7 @@ private:
             }
         }
         m_count -= s;
-        const std::uint32_t v = s == 0 ? 0 : m_bits >> m_count;
+        const std::uint32_t v = s == 0 ? 0 : BitsAbove(m_bits, m_count);
         m_bits &= LowMask(m_count);
         return Extend(s, v);
     }
@@ -93,9 +119,15 @@ private:
     void SelectBlock() {
         JpegComponentArea& c = m_s.components[m_s.currentComponent];
         m_component = &c;
-        m_block = c.coefficients.data() + 64 * m_s.currentBlock;
-        m_mask = c.columnMask.data() + m_s.currentBlock;
+        if (m_pipeline) {
+            m_block = m_pipeline->Block(m_s.currentComponent, m_s.currentBlock);
+            m_mask = m_pipeline->Mask(m_s.currentComponent, m_s.currentBlock);
+        } else {
+            m_block = c.coefficients.data() + 64 * m_s.currentBlock;
+            m_mask = c.columnMask.data() + m_s.currentBlock;
+        }
         m_quant = m_s.quantTables[c.quantSelector & 3];
+        m_quantZ = m_quantZigZag[c.quantSelector & 3];
         m_dc = &m_s.dcTables[c.dcSelector & 3];
         m_ac = &m_s.acTables[c.acSelector & 3];
         m_blocksInMcu = c.h * c.v;
@@ -130,6 +162,13 @@ private:
     // After a complete block: the next block, component or MCU. Returns true
     // when the picture is complete.
     bool FinishBlock();
+    // Draws the current MCU (or hands it to the drawing thread) and moves to
+    // the next position. Returns true when the picture is complete.
+    bool DrawMcu() {
+        if (!m_pipeline) return m_drawer.DrawMcu(m_s);
+        m_pipeline->McuDone(m_s.mcuX, m_s.mcuY);
+        return JpegMcuDrawer::NextMcu(m_s);
+    }
     void RestartStep();
 
     JpegDecoderState& m_s;
@@ -144,11 +183,21 @@ private:
     std::int32_t* m_block = nullptr;
     std::uint8_t* m_mask = nullptr;
     const std::uint16_t* m_quant = nullptr;
+    const std::uint16_t* m_quantZ = nullptr;  // the same in zig-zag order
+    std::uint16_t m_quantZigZag[4][64];
+    ZigZagAndColumns m_zigZag;
     const CHuffmanDcTable* m_dc = nullptr;
     const CHuffmanAcTable* m_ac = nullptr;
     int m_blocksInMcu = 1;
 
     JpegMcuDrawer m_drawer;
+    std::unique_ptr<JpegMcuPipeline> m_pipeline;  // drawing on a second thread, when there is one
+
+public:
+    // Every MCU reported drawn is drawn when this returns.
+    void FinishDrawing() {
+        if (m_pipeline) m_pipeline->Finish();
+    }
 };
 
 std::uint8_t EntropyDecoder::ReadByteSlow(int& report) {
@@ -180,7 +229,7 @@ bool EntropyDecoder::FinishBlock() {
     if (++m_s.currentBlock >= m_blocksInMcu) {
         m_s.currentBlock = 0;
         if (++m_s.currentComponent > m_lastComponent) {
-            complete = m_drawer.DrawMcu(m_s);
+            complete = DrawMcu();
             ++m_s.mcusSinceRestart;
             m_s.currentComponent = 0;
         }
@@ -214,7 +263,16 @@ void EntropyDecoder::RestartStep() {
         }
         if (m_s.nextIndex != 0) {
             StoreAc(0, 0);
-            m_drawer.DrawMcu(m_s);
+            // The blocks after this one hold what the previous MCU left.
+            if (m_pipeline) {
+                const int blocks = m_component->h * m_component->v;
+                if (m_s.currentBlock + 1 < blocks) {
+                    m_pipeline->KeepPreviousFrom(m_s.currentComponent, m_s.currentBlock + 1);
+                } else if (m_s.currentComponent < m_lastComponent) {
+                    m_pipeline->KeepPreviousFrom(m_s.currentComponent + 1, 0);
+                }
+            }
+            DrawMcu();
         }
     }
     for (JpegComponentArea& c : m_s.components) c.dcPredictor = 0;
@@ -231,6 +289,16 @@ void EntropyDecoder::RestartStep() {
 // every code kept in locals (stores into the coefficient blocks could
 // otherwise alias it); the members are brought up to date around the rare
 // steps: special bytes, restarts and finished blocks.
+//
+// Where the coming bytes hold no 0xFF and the data does not end soon, the
+// passes run on a 64-bit buffer filled up to eight bytes at a time (the
+// fast stretch below). There no byte can report anything, every code that
+// matches is at most 16 bits long, and a pass reads bytes only as its rules
+// say; so the byte-wise buffer, its count and the read position at the end
+// of a stretch follow from where the last code began: the stretch leaves
+// them exactly as the passes would have, and the byte-wise passes go on
+// from there near markers, stuffed bytes, the end of the data and codes
+// that do not match.
 int EntropyDecoder::Run() {
     const std::uint8_t* const data = m_data;
     const std::size_t size = m_size;
@@ -243,23 +311,29 @@ int EntropyDecoder::Run() {
     std::int32_t* block = nullptr;
     std::uint8_t* mask = nullptr;
     const std::uint16_t* quant = nullptr;
+    const std::uint16_t* quantZigZag = nullptr;
+    const ZigZagAndColumns& zigZag = m_zigZag;
     const CHuffmanDcTable* dc = nullptr;
     const CHuffmanAcTable* ac = nullptr;
     std::uint32_t* predictor = nullptr;
 
-    auto load = [&] {
-        pos = m_pos;
-        bits = m_bits;
-        count = m_count;
-        lastByte = m_s.lastByte;
+    auto loadBlock = [&] {
         nextIndex = m_s.nextIndex;
         dcDone = m_s.dcDone;
         block = m_block;
         mask = m_mask;
         quant = m_quant;
+        quantZigZag = m_quantZ;
         dc = m_dc;
         ac = m_ac;
         predictor = &m_component->dcPredictor;
+    };
+    auto load = [&] {
+        pos = m_pos;
+        bits = m_bits;
+        count = m_count;
+        lastByte = m_s.lastByte;
+        loadBlock();
     };
     auto save = [&] {
         m_pos = pos;
@@ -293,19 +367,180 @@ int EntropyDecoder::Run() {
             }
         }
         count -= s;
-        const std::uint32_t v = s == 0 ? 0 : bits >> count;
+        const std::uint32_t v = s == 0 ? 0 : BitsAbove(bits, count);
         bits &= LowMask(count);
         return Extend(s, v);
+    };
+    auto storeDc = [&](std::int32_t value) __attribute__((always_inline)) {
+        ClearBlock(block, *mask);
+        *predictor += static_cast<std::uint32_t>(value);
+        block[0] = static_cast<std::int32_t>(*predictor * quant[0]);
+        *mask = 1;
+        nextIndex = 1;
+        dcDone = true;
+    };
+    // Returns true when the block is complete.
+    auto storeAc = [&](std::int32_t value, int run) __attribute__((always_inline)) -> bool {
+        const int position = (run == 0 && value == 0) ? 63 : std::min(nextIndex + run, 63);
+        const int z = kJpegZigZag[position];
+        block[z] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quant[z]);
+        if (value != 0) *mask |= static_cast<std::uint8_t>(1u << (z & 7));
+        nextIndex = position + 1;
+        return nextIndex > 63;
+    };
+
+    // The fast stretch: bytes [pos, limit) hold no 0xFF and limit < size.
+    std::size_t nextFF = 0;  // first 0xFF at or after the last search
+    bool searched = false;
+    enum class Stretch { kGoOn, kComplete };
+    auto fastStretch = [&](std::size_t limit) -> Stretch {
+        const std::size_t pos0 = pos;
+        const int count0 = count;
+        // Unread bits at the top of acc, the rest of it zero.
+        std::uint64_t acc = count == 0 ? 0 : static_cast<std::uint64_t>(bits) << (64 - count);
+        int acount = count;
+        std::size_t p = pos;
+        // Lengths of the last code and of its code and value bits, as a
+        // JpegAcPair; 0: no code yet.
+        std::uint32_t lastPair = 0;
+        Stretch outcome = Stretch::kGoOn;
+        // Tops the buffer up to at least 32 bits (a code and its value),
+        // eight bytes at a time where they lie before the limit. False when
+        // the limit comes first.
+        auto fill = [&]() __attribute__((always_inline)) -> bool {
+            if (acount >= 32) return true;
+            if (limit - p >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, data + p, 8);
+                w = __builtin_bswap64(w);
+                const int n = (63 - acount) >> 3;
+                acc |= (w & (~0ull << (64 - 8 * n))) >> acount;
+                acount += 8 * n;
+                p += static_cast<std::size_t>(n);
+                return true;
+            }
+            while (acount <= 56 && p < limit) {
+                acc |= static_cast<std::uint64_t>(data[p++]) << (56 - acount);
+                acount += 8;
+            }
+            return acount >= 32;
+        };
+        for (;;) {
+            if (!fill()) break;
+            if (!dcDone) {
+                const HuffmanMatch m = DecodeCode(*dc, static_cast<std::uint32_t>(acc >> 48), 16);
+                if (m.length == 0) break;
+                const int sz = std::min(m.symbol, 16);
+                const std::uint64_t rest = acc << m.length;
+                const std::uint32_t v = static_cast<std::uint32_t>((rest >> 1) >> (63 - sz));
+                storeDc(Extend(sz, v));
+                acc = rest << sz;
+                acount -= m.length + sz;
+                lastPair = JpegAcPair::Make(0, 0, m.length, m.length + sz);
+                continue;
+            }
+            // The block's AC codes, with its position and column mask in
+            // registers. Positions only grow within a block, which was
+            // cleared at its DC, so a zero value needs no store.
+            const std::uint32_t* const pairs = ac->m_pairs;
+            const std::uint16_t* const quantZ = quantZigZag;
+            int k = nextIndex;
+            unsigned columns = *mask;
+            bool complete = false;
+            bool stop = false;
+            for (;;) {
+                if (!fill()) {
+                    stop = true;
+                    break;
+                }
+                std::uint32_t pair = pairs[acc >> (64 - kJpegFastBits)];
+                if (pair == 0) {
+                    const HuffmanMatch m = DecodeCode(*ac, static_cast<std::uint32_t>(acc >> 48), 16);
+                    if (m.length == 0) {
+                        stop = true;
+                        break;
+                    }
+                    const int sz = m.symbol & 15;
+                    const std::uint32_t v =
+                        static_cast<std::uint32_t>(((acc << m.length) >> 1) >> (63 - sz));
+                    pair = JpegAcPair::Make(Extend(sz, v), m.symbol >> 4, m.length, m.length + sz);
+                }
+                lastPair = pair;
+                const int total = static_cast<int>(pair & 63);
+                acc <<= total;
+                acount -= total;
+                const std::int32_t value = JpegAcPair::Value(pair);
+                const int run = JpegAcPair::Run(pair);
+                if (value == 0) {
+                    if (run == 0) {
+                        complete = true;  // end of block: position 63 is already 0
+                        break;
+                    }
+                    k = std::min(k + run, 63) + 1;  // a run of zeros, nothing to store
+                } else {
+                    k = std::min(k + run, 63);
+                    const unsigned at = zigZag.at[k];
+                    block[at & 0xFF] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quantZ[k]);
+                    columns |= at >> 8;
+                    ++k;
+                }
+                if (k > 63) {
+                    complete = true;
+                    break;
+                }
+            }
+            *mask = static_cast<std::uint8_t>(columns);
+            nextIndex = complete ? 64 : k;
+            if (stop) break;
+            save();
+            const bool pictureComplete = FinishBlock();
+            loadBlock();
+            if (pictureComplete) {
+                outcome = Stretch::kComplete;
+                break;
+            }
+        }
+        // Where the byte-wise passes would stand: before each code they
+        // hold at least 8 bits and at least the code's length, after it at
+        // least its value's bits, reading whole bytes only when short. The
+        // last code decides how far they read.
+        const int frontier = count0 + 8 * static_cast<int>(p - pos0);
+        const int consumed = frontier - acount;
+        auto roundUp = [&](int need) {
+            return need <= count0 ? count0 : count0 + ((need - count0 + 7) & ~7);
+        };
+        int read = count0;
+        if (lastPair != 0) {
+            const int start = consumed - JpegAcPair::TotalLength(lastPair);
+            read = std::max(roundUp(start + std::max(8, JpegAcPair::CodeLength(lastPair))), roundUp(consumed));
+        }
+        pos = pos0 + static_cast<std::size_t>((read - count0) / 8);
+        count = read - consumed;
+        bits = count == 0 ? 0 : static_cast<std::uint32_t>(acc >> (64 - count));
+        if (pos != pos0) lastByte = data[pos - 1];
+        return outcome;
     };
 
     load();
     bool noCode = false;
     bool endSeen = false;
-    while (pos < size && !endSeen) {
-        if (count > 24) {
-            save();
-            return kJpegNoCode;
+    int result = kJpegOk;
+    while (pos < size && !endSeen && result == kJpegOk) {
+        if (!noCode && lastByte != 0xFF && count <= 24) {
+            if (!searched || nextFF < pos) {
+                const void* ff = std::memchr(data + pos, 0xFF, size - pos);
+                nextFF = ff ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - data) : size;
+                searched = true;
+            }
+            const std::size_t limit = std::min(nextFF, size - 1);
+            // After a stretch one byte-wise pass always follows: it takes
+            // the code the stretch stopped at (or finds that none matches).
+            if (limit > pos && limit - pos >= 16 && fastStretch(limit) == Stretch::kComplete) break;
         }
+        // Too many bits without a code: this pass still runs (it reads its
+        // byte, and a restart it meets still draws the MCU), then the loop
+        // ends.
+        if (count > 24) result = kJpegNoCode;
         if (count < 8 || noCode) {
             int report = 0;
             const std::uint32_t b = readByte(report);
@@ -329,23 +564,12 @@ int EntropyDecoder::Run() {
         count -= m.length;
         bits &= LowMask(count);
         if (!dcDone) {
-            const std::int32_t value = readValue(std::min(m.symbol, 16));
-            ClearBlock(block, *mask);
-            *predictor += static_cast<std::uint32_t>(value);
-            block[0] = static_cast<std::int32_t>(*predictor * quant[0]);
-            *mask = 1;
-            nextIndex = 1;
-            dcDone = true;
+            storeDc(readValue(std::min(m.symbol, 16)));
             continue;
         }
         const int run = m.symbol >> 4;
         const std::int32_t value = readValue(m.symbol & 15);
-        const int position = (run == 0 && value == 0) ? 63 : std::min(nextIndex + run, 63);
-        const int z = kJpegZigZag[position];
-        block[z] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * quant[z]);
-        if (value != 0) *mask |= static_cast<std::uint8_t>(1u << (z & 7));
-        nextIndex = position + 1;
-        if (nextIndex > 63) {
+        if (storeAc(value, run)) {
             save();
             const bool complete = FinishBlock();
             load();
@@ -353,14 +577,16 @@ int EntropyDecoder::Run() {
         }
     }
     save();
-    return kJpegOk;
+    return result;
 }
 
 }  // namespace
 
 int DecodeEntropyData(JpegDecoderState& s, ByteSpan data) {
     auto decoder = std::make_unique<EntropyDecoder>(s, data);
-    return decoder->Run();
+    const int result = decoder->Run();
+    decoder->FinishDrawing();
+    return result;
 }
 
 }  // namespace peekar

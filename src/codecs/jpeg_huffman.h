@@ -77,10 +77,27 @@ public:
     int m_countOf[17] = {};     // codes of each length
     int m_firstIndex[18] = {};  // index of the first entry of each length
     JpegFastLookup m_lookup;
+    // Code and value together, for the patterns of kJpegFastBits bits whose
+    // code and value bits both fit in them: see JpegAcPair. 0 elsewhere.
+    std::uint32_t m_pairs[1u << kJpegFastBits] = {};
+};
+
+// An entry of CHuffmanAcTable::m_pairs: the length of code and value bits
+// together (bits 0-5; 0: no entry), the code's length (6-10), the run
+// (11-14) and the value already extended (16-31, two's complement).
+struct JpegAcPair {
+    static constexpr std::uint32_t Make(std::int32_t value, int run, int codeLength, int totalLength) {
+        return (static_cast<std::uint32_t>(value) << 16) | (static_cast<std::uint32_t>(run) << 11) |
+               (static_cast<std::uint32_t>(codeLength) << 6) | static_cast<std::uint32_t>(totalLength);
+    }
+    static std::int32_t Value(std::uint32_t e) { return static_cast<std::int32_t>(e) >> 16; }
+    static int Run(std::uint32_t e) { return (e >> 11) & 15; }
+    static int CodeLength(std::uint32_t e) { return (e >> 6) & 31; }
+    static int TotalLength(std::uint32_t e) { return e & 63; }
 };
 
 // Decodes one code from the `count` valid bits of `bits` (any count from 0
-// to 32) through the table's lookup, falling back to its rule for codes
+// to 40) through the table's lookup, falling back to its rule for codes
 // longer than kJpegFastBits. Gives exactly what Match gives.
 template <class Table>
 inline HuffmanMatch DecodeCode(const Table& table, std::uint32_t bits, int count) {

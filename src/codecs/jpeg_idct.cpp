@@ -24,53 +24,173 @@ struct CosineTableHolder {
     }
 };
 
+// The table's values (tested against it): T[0][n] = T[4][0] = 5792,
+// T[2][0..1], T[6][0..1], and the odd rows' first halves.
+constexpr std::uint32_t kC0 = 5792;
+constexpr std::uint32_t kC2a = 7568, kC2b = 3134;  // T[2][0], T[2][1]; T[6][0] = 3134, T[6][1] = -7568
+constexpr std::int32_t kOdd[4][4] = {
+    {8034, 6811, 4551, 1598},     // T[1][0..3]
+    {6811, -1598, -8034, -4551},  // T[3][0..3]
+    {4551, -8034, 1598, 6811},    // T[5][0..3]
+    {1598, -4551, 6811, -8034},   // T[7][0..3]
+};
+
+inline std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+
+// One butterfly over eight inputs f[k] (frequency k, stride `in`), giving
+// the eight wrapped sums out[n] = sum over k of f[k] T[k][n] (stride `out`).
+template <class In, class Out>
+inline void Butterfly(In f, Out out) {
+    const std::uint32_t e0 = (U(f(0)) + U(f(4))) * kC0;
+    const std::uint32_t e1 = (U(f(0)) - U(f(4))) * kC0;
+    const std::uint32_t m0 = U(f(2)) * kC2a + U(f(6)) * kC2b;
+    const std::uint32_t m1 = U(f(2)) * kC2b - U(f(6)) * kC2a;
+    const std::uint32_t even[4] = {e0 + m0, e1 + m1, e1 - m1, e0 - m0};
+    const std::uint32_t f1 = U(f(1)), f3 = U(f(3)), f5 = U(f(5)), f7 = U(f(7));
+    for (int n = 0; n < 4; ++n) {
+        const std::uint32_t odd = f1 * U(kOdd[0][n]) + f3 * U(kOdd[1][n]) + f5 * U(kOdd[2][n]) +
+                                  f7 * U(kOdd[3][n]);
+        out(n, even[n] + odd);
+        out(7 - n, even[n] - odd);
+    }
+}
+
+// True when a block holds nothing but its DC value.
+inline bool DcOnly(const std::int32_t* f, unsigned columnMask) {
+    if (columnMask != 1) return false;
+    for (int v = 1; v < 8; ++v) {
+        if (f[v * 8] != 0) return false;
+    }
+    return true;
+}
+
+inline std::int32_t DcOnlySample(std::int32_t dc) {
+    const std::int32_t t = DivideTowardZero16384(U(dc) * kC0);
+    return static_cast<std::int32_t>(U(DivideTowardZero16384(U(t) * kC0)) + 128u);
+}
+
+void InverseDctPortable(const std::int32_t* f, unsigned columnMask, std::int32_t* samples) {
+    if (columnMask == 0) {
+        for (int i = 0; i < 64; ++i) samples[i] = 128;
+        return;
+    }
+    if (DcOnly(f, columnMask)) {
+        const std::int32_t v = DcOnlySample(f[0]);
+        for (int i = 0; i < 64; ++i) samples[i] = v;
+        return;
+    }
+    std::int32_t t[8][8];  // t[u][y]
+    for (int u = 0; u < 8; ++u) {
+        if (!(columnMask & (1u << u))) {
+            for (int y = 0; y < 8; ++y) t[u][y] = 0;
+            continue;
+        }
+        Butterfly([&](int v) { return f[v * 8 + u]; },
+                  [&](int y, std::uint32_t sum) { t[u][y] = DivideTowardZero16384(sum); });
+    }
+    for (int y = 0; y < 8; ++y) {
+        Butterfly([&](int u) { return t[u][y]; }, [&](int x, std::uint32_t sum) {
+            samples[y * 8 + x] = static_cast<std::int32_t>(U(DivideTowardZero16384(sum)) + 128u);
+        });
+    }
+}
+
 #ifdef PEEKAR_JPEG_AVX2
 
+#define PEEKAR_AVX2 __attribute__((target("avx2")))
+
 // Eight signed 32-bit sums divided by 16384 toward zero.
-__attribute__((target("avx2"))) inline __m256i Divide16384(__m256i s) {
+PEEKAR_AVX2 inline __m256i Divide16384(__m256i s) {
     const __m256i bias = _mm256_and_si256(_mm256_srai_epi32(s, 31), _mm256_set1_epi32(16383));
     return _mm256_srai_epi32(_mm256_add_epi32(s, bias), 14);
 }
 
-// The separable product with 8 lanes at a time: lane y of the first pass,
-// lane x of the second. 32-bit multiplies and adds wrap, as in the
-// portable version.
-__attribute__((target("avx2"))) void InverseDctBlocksAvx2(const std::int32_t* coefficients,
-                                                          const std::uint8_t* columnMasks, int blocks,
-                                                          std::int32_t* samples) {
-    const JpegCosineTable& table = CosineTable();
-    __m256i rows[8];
-    for (int k = 0; k < 8; ++k) rows[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table[k]));
+PEEKAR_AVX2 inline __m256i Mul(__m256i a, std::int32_t k) { return _mm256_mullo_epi32(a, _mm256_set1_epi32(k)); }
+
+// The butterfly on eight lanes at once: f[k] holds frequency k of each
+// lane; out[n] gets the divided sums for position n.
+PEEKAR_AVX2 inline void ButterflyLanes(const __m256i f[8], __m256i out[8]) {
+    const __m256i c0 = _mm256_set1_epi32(static_cast<std::int32_t>(kC0));
+    const __m256i e0 = _mm256_mullo_epi32(_mm256_add_epi32(f[0], f[4]), c0);
+    const __m256i e1 = _mm256_mullo_epi32(_mm256_sub_epi32(f[0], f[4]), c0);
+    const __m256i m0 = _mm256_add_epi32(Mul(f[2], kC2a), Mul(f[6], kC2b));
+    const __m256i m1 = _mm256_sub_epi32(Mul(f[2], kC2b), Mul(f[6], kC2a));
+    const __m256i even[4] = {_mm256_add_epi32(e0, m0), _mm256_add_epi32(e1, m1), _mm256_sub_epi32(e1, m1),
+                             _mm256_sub_epi32(e0, m0)};
+    for (int n = 0; n < 4; ++n) {
+        const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(Mul(f[1], kOdd[0][n]), Mul(f[3], kOdd[1][n])),
+                                             _mm256_add_epi32(Mul(f[5], kOdd[2][n]), Mul(f[7], kOdd[3][n])));
+        out[n] = Divide16384(_mm256_add_epi32(even[n], odd));
+        out[7 - n] = Divide16384(_mm256_sub_epi32(even[n], odd));
+    }
+}
+
+// The same when frequencies 4 to 7 are all zero.
+PEEKAR_AVX2 inline void ButterflyLanesLow(const __m256i f[8], __m256i out[8]) {
+    const __m256i e = Mul(f[0], static_cast<std::int32_t>(kC0));
+    const __m256i m0 = Mul(f[2], kC2a);
+    const __m256i m1 = Mul(f[2], kC2b);
+    const __m256i even[4] = {_mm256_add_epi32(e, m0), _mm256_add_epi32(e, m1), _mm256_sub_epi32(e, m1),
+                             _mm256_sub_epi32(e, m0)};
+    for (int n = 0; n < 4; ++n) {
+        const __m256i odd = _mm256_add_epi32(Mul(f[1], kOdd[0][n]), Mul(f[3], kOdd[1][n]));
+        out[n] = Divide16384(_mm256_add_epi32(even[n], odd));
+        out[7 - n] = Divide16384(_mm256_sub_epi32(even[n], odd));
+    }
+}
+
+// Rows become columns: r[i] lane j <- r[j] lane i.
+PEEKAR_AVX2 inline void Transpose(__m256i r[8]) {
+    const __m256i a0 = _mm256_unpacklo_epi32(r[0], r[1]), a1 = _mm256_unpackhi_epi32(r[0], r[1]);
+    const __m256i a2 = _mm256_unpacklo_epi32(r[2], r[3]), a3 = _mm256_unpackhi_epi32(r[2], r[3]);
+    const __m256i a4 = _mm256_unpacklo_epi32(r[4], r[5]), a5 = _mm256_unpackhi_epi32(r[4], r[5]);
+    const __m256i a6 = _mm256_unpacklo_epi32(r[6], r[7]), a7 = _mm256_unpackhi_epi32(r[6], r[7]);
+    const __m256i b0 = _mm256_unpacklo_epi64(a0, a2), b1 = _mm256_unpackhi_epi64(a0, a2);
+    const __m256i b2 = _mm256_unpacklo_epi64(a1, a3), b3 = _mm256_unpackhi_epi64(a1, a3);
+    const __m256i b4 = _mm256_unpacklo_epi64(a4, a6), b5 = _mm256_unpackhi_epi64(a4, a6);
+    const __m256i b6 = _mm256_unpacklo_epi64(a5, a7), b7 = _mm256_unpackhi_epi64(a5, a7);
+    r[0] = _mm256_permute2x128_si256(b0, b4, 0x20);
+    r[1] = _mm256_permute2x128_si256(b1, b5, 0x20);
+    r[2] = _mm256_permute2x128_si256(b2, b6, 0x20);
+    r[3] = _mm256_permute2x128_si256(b3, b7, 0x20);
+    r[4] = _mm256_permute2x128_si256(b0, b4, 0x31);
+    r[5] = _mm256_permute2x128_si256(b1, b5, 0x31);
+    r[6] = _mm256_permute2x128_si256(b2, b6, 0x31);
+    r[7] = _mm256_permute2x128_si256(b3, b7, 0x31);
+}
+
+// First pass with a lane per column u (rows of coefficients are vectors),
+// a transpose, the second pass with a lane per row y, and a transpose back.
+PEEKAR_AVX2 void InverseDctBlocksAvx2(const std::int32_t* coefficients, const std::uint8_t* columnMasks,
+                                      int blocks, std::int32_t* samples) {
     const __m256i bias128 = _mm256_set1_epi32(128);
     for (int b = 0; b < blocks; ++b) {
         const std::int32_t* f = coefficients + 64 * b;
-        std::int32_t* out = samples + 64 * b;
+        __m256i* out = reinterpret_cast<__m256i*>(samples + 64 * b);
         const unsigned mask = columnMasks[b];
-        if (mask == 0) {
-            for (int y = 0; y < 8; ++y) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * y), bias128);
+        if (mask == 0 || DcOnly(f, mask)) {
+            const __m256i v = mask == 0 ? bias128 : _mm256_set1_epi32(DcOnlySample(f[0]));
+            for (int y = 0; y < 8; ++y) _mm256_storeu_si256(out + y, v);
             continue;
         }
-        alignas(32) std::int32_t t[8][8];  // t[u][y]
-        int used[8];
-        int n = 0;
-        for (int u = 0; u < 8; ++u) {
-            if (!(mask & (1u << u))) continue;
-            used[n++] = u;
-            __m256i acc = _mm256_setzero_si256();
-            for (int v = 0; v < 8; ++v) {
-                acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(_mm256_set1_epi32(f[v * 8 + u]), rows[v]));
-            }
-            _mm256_store_si256(reinterpret_cast<__m256i*>(t[u]), Divide16384(acc));
+        __m256i r[8];
+        for (int v = 0; v < 8; ++v) r[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + 8 * v));
+        const __m256i high = _mm256_or_si256(_mm256_or_si256(r[4], r[5]), _mm256_or_si256(r[6], r[7]));
+        __m256i t[8];  // t[y], lane u
+        if (_mm256_testz_si256(high, high)) {
+            ButterflyLanesLow(r, t);
+        } else {
+            ButterflyLanes(r, t);
         }
-        for (int y = 0; y < 8; ++y) {
-            __m256i acc = _mm256_setzero_si256();
-            for (int i = 0; i < n; ++i) {
-                const int u = used[i];
-                acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(_mm256_set1_epi32(t[u][y]), rows[u]));
-            }
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * y),
-                                _mm256_add_epi32(Divide16384(acc), bias128));
+        Transpose(t);  // t[u], lane y
+        __m256i s[8];  // s[x], lane y
+        if ((mask & 0xF0) == 0) {
+            ButterflyLanesLow(t, s);
+        } else {
+            ButterflyLanes(t, s);
         }
+        Transpose(s);  // s[y], lane x
+        for (int y = 0; y < 8; ++y) _mm256_storeu_si256(out + y, _mm256_add_epi32(s[y], bias128));
     }
 }
 
@@ -88,11 +208,29 @@ const JpegCosineTable& CosineTable() {
     return holder.t;
 }
 
+void InverseDctReference(const std::int32_t* coefficients, std::int32_t* samples) {
+    const JpegCosineTable& table = CosineTable();
+    std::uint32_t t[8][8];  // t[u][y]
+    for (int u = 0; u < 8; ++u) {
+        for (int y = 0; y < 8; ++y) {
+            std::uint32_t acc = 0;
+            for (int v = 0; v < 8; ++v) acc += U(coefficients[v * 8 + u]) * U(table[v][y]);
+            t[u][y] = U(DivideTowardZero16384(acc));
+        }
+    }
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            std::uint32_t acc = 0;
+            for (int u = 0; u < 8; ++u) acc += t[u][y] * U(table[u][x]);
+            samples[y * 8 + x] = static_cast<std::int32_t>(U(DivideTowardZero16384(acc)) + 128u);
+        }
+    }
+}
+
 void InverseDctBlocksPortable(const std::int32_t* coefficients, const std::uint8_t* columnMasks,
                               int blocks, std::int32_t* samples) {
-    const JpegCosineTable& table = CosineTable();
     for (int b = 0; b < blocks; ++b) {
-        InverseDct(coefficients + 64 * b, columnMasks[b], samples + 64 * b, table);
+        InverseDctPortable(coefficients + 64 * b, columnMasks[b], samples + 64 * b);
     }
 }
 

@@ -20,47 +20,26 @@ inline std::int32_t DivideTowardZero16384(std::uint32_t wrapped) {
     return (s + ((s >> 31) & 16383)) >> 14;
 }
 
-// coefficients: 64 dequantised values, index v * 8 + u (u horizontal,
-// v vertical frequency). columnMask: bit u set when column u may hold a
-// non-zero value (columns whose bit is clear are all zero and are skipped:
-// they add nothing to any sum). samples: 64 values, index y * 8 + x.
-inline void InverseDct(const std::int32_t* coefficients, unsigned columnMask,
-                       std::int32_t* samples, const JpegCosineTable& table) {
-    if (columnMask == 0) {
-        for (int i = 0; i < 64; ++i) samples[i] = 128;
-        return;
-    }
-    std::uint32_t t[8][8];  // t[u][y]
-    int used[8];
-    int n = 0;
-    for (int u = 0; u < 8; ++u) {
-        if (!(columnMask & (1u << u))) continue;
-        used[n++] = u;
-        std::uint32_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int v = 0; v < 8; ++v) {
-            const auto f = static_cast<std::uint32_t>(coefficients[v * 8 + u]);
-            for (int y = 0; y < 8; ++y) acc[y] += f * static_cast<std::uint32_t>(table[v][y]);
-        }
-        for (int y = 0; y < 8; ++y) t[u][y] = static_cast<std::uint32_t>(DivideTowardZero16384(acc[y]));
-    }
-    for (int y = 0; y < 8; ++y) {
-        std::uint32_t acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int i = 0; i < n; ++i) {
-            const int u = used[i];
-            const std::uint32_t tu = t[u][y];
-            for (int x = 0; x < 8; ++x) acc[x] += tu * static_cast<std::uint32_t>(table[u][x]);
-        }
-        for (int x = 0; x < 8; ++x) samples[y * 8 + x] = DivideTowardZero16384(acc[x]) + 128;
-    }
-}
+// The direct separable product, as written: for each column u and row y,
+// t(u, y) = (sum over v of F(u, v) T[v][y]) / 16384, then sample(x, y) =
+// (sum over u of t(u, y) T[u][x]) / 16384 + 128. coefficients: 64
+// dequantised values, index v * 8 + u (u horizontal, v vertical
+// frequency); samples: 64 values, index y * 8 + x. The fast versions below
+// must give exactly this.
+void InverseDctReference(const std::int32_t* coefficients, std::int32_t* samples);
 
-// InverseDct over `blocks` consecutive blocks (64 values each, one column
-// mask each). Uses 256-bit vector instructions where the processor has
-// them; the results are the same either way.
+// InverseDctReference over `blocks` consecutive blocks (64 values each,
+// one column mask each: bit u set when column u may hold a non-zero value).
+// Both passes are even/odd butterflies: T[k][7 - n] = (-1)^k T[k][n], so
+// the sums for n and 7 - n share their even and odd halves, and since the
+// sums wrap modulo 2^32 regrouping them changes nothing before each
+// division. Blocks with only a DC value are filled directly. Uses 256-bit
+// vector instructions where the processor has them; the results are the
+// same either way.
 void InverseDctBlocks(const std::int32_t* coefficients, const std::uint8_t* columnMasks, int blocks,
                       std::int32_t* samples);
 
-// The same without vector instructions, for comparison.
+// The same without vector instructions.
 void InverseDctBlocksPortable(const std::int32_t* coefficients, const std::uint8_t* columnMasks,
                               int blocks, std::int32_t* samples);
 

@@ -1,8 +1,16 @@
 #include "codecs/jpeg_mcu_draw.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include "codecs/jpeg_idct.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PEEKAR_JPEG_AVX2 1
+#define PEEKAR_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace peekar {
 
@@ -31,16 +39,111 @@ inline std::int32_t GreenTerm(std::int32_t cb, std::int32_t cr) {
 }
 inline std::int32_t BlueTerm(std::int32_t cb) { return DivideTowardZero16384(Mul(Sub(cb, 128), 28190)); }
 
-void InverseDctComponent(JpegComponentArea& c) {
-    InverseDctBlocks(c.coefficients.data(), c.columnMask.data(), c.h * c.v, c.samples.data());
+#ifdef PEEKAR_JPEG_AVX2
+
+PEEKAR_AVX2 inline __m256i Divide16384(__m256i s) {
+    const __m256i bias = _mm256_and_si256(_mm256_srai_epi32(s, 31), _mm256_set1_epi32(16383));
+    return _mm256_srai_epi32(_mm256_add_epi32(s, bias), 14);
 }
+
+struct ChromaTerms {
+    __m256i red, green, blue;
+};
+
+// The terms for eight chroma sample pairs. 23394 = 2 x 11697 and
+// 28190 = 5 x 5638, and the products wrap modulo 2^32 as the scalar ones do.
+PEEKAR_AVX2 inline ChromaTerms Terms(const std::int32_t* cb, const std::int32_t* cr) {
+    const __m256i k128 = _mm256_set1_epi32(128);
+    const __m256i cbp = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb)), k128);
+    const __m256i crp = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr)), k128);
+    const __m256i crg = _mm256_mullo_epi32(crp, _mm256_set1_epi32(11697));
+    const __m256i cbg = _mm256_mullo_epi32(cbp, _mm256_set1_epi32(5638));
+    return {Divide16384(_mm256_add_epi32(crg, crg)), Divide16384(_mm256_add_epi32(cbg, crg)),
+            Divide16384(_mm256_add_epi32(_mm256_slli_epi32(cbg, 2), cbg))};
+}
+
+// Each of the first (or last) four lanes twice: chroma for 8 pixels from 4 samples.
+PEEKAR_AVX2 inline ChromaTerms Widen(const ChromaTerms& t, bool high) {
+    const __m256i index = high ? _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7) : _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    return {_mm256_permutevar8x32_epi32(t.red, index), _mm256_permutevar8x32_epi32(t.green, index),
+            _mm256_permutevar8x32_epi32(t.blue, index)};
+}
+
+// Eight pixels as blue, green, red bytes (each clamped to 0..255 by the
+// saturating packs) at dst. With `n` below 8, or when nothing may be
+// written past the 24 bytes, only n pixels are written; otherwise up to 4
+// bytes after them are scribbled on (the next pixels, drawn later).
+PEEKAR_AVX2 inline void Store8(std::uint8_t* dst, __m256i b, __m256i g, __m256i r, int n, bool exact) {
+    const __m256i bg = _mm256_packs_epi32(b, g);
+    const __m256i rr = _mm256_packs_epi32(r, r);
+    const __m256i bytes = _mm256_packus_epi16(bg, rr);  // per lane: b0-3 g0-3 r0-3 r0-3
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1,  //
+                                           0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1);
+    const __m256i px = _mm256_shuffle_epi8(bytes, order);
+    if (n == 8 && !exact) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(px));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 12), _mm256_extracti128_si256(px, 1));
+        return;
+    }
+    alignas(32) std::uint8_t temp[32];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(temp), _mm256_castsi256_si128(px));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(temp + 12), _mm256_extracti128_si256(px, 1));
+    std::memcpy(dst, temp, static_cast<std::size_t>(n) * 3);
+}
+
+PEEKAR_AVX2 inline void Colour8(std::uint8_t* dst, const std::int32_t* ys, const ChromaTerms& t, int n, bool exact) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys));
+    Store8(dst, _mm256_add_epi32(y, t.blue), _mm256_sub_epi32(y, t.green), _mm256_add_epi32(y, t.red), n, exact);
+}
+
+// The common layouts, a row of the MCU at a time. `exact`: the MCU is the
+// last of its row, so nothing may be written past it.
+template <int kKind>
+PEEKAR_AVX2 void DrawLayoutAvx2(const std::int32_t* const samples[3], std::uint8_t* pixels, std::size_t stride,
+                                int height, int mcuX, int mcuY, int visibleW, int visibleH, bool exact) {
+    // kKind: 0 grey, 1 4:4:4, 2 4:2:2, 3 4:2:0
+    const int first = std::min(visibleW, 8);
+    const int second = visibleW - 8;
+    for (int y = 0; y < visibleH; ++y) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(height - 1 - (mcuY + y)) * stride +
+                            static_cast<std::size_t>(mcuX) * 3;
+        if constexpr (kKind == 0) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples[0] + 8 * y));
+            Store8(row, v, v, v, first, exact);
+        } else if constexpr (kKind == 1) {
+            Colour8(row, samples[0] + 8 * y, Terms(samples[1] + 8 * y, samples[2] + 8 * y), first, exact);
+        } else {
+            const int cy = kKind == 3 ? y >> 1 : y;
+            const std::int32_t* ys = samples[0] + (kKind == 3 ? (y >> 3) * 128 + (y & 7) * 8 : 8 * y);
+            const ChromaTerms t = Terms(samples[1] + 8 * cy, samples[2] + 8 * cy);
+            Colour8(row, ys, Widen(t, false), first, second > 0 ? false : exact);
+            if (second > 0) Colour8(row + 24, ys + 64, Widen(t, true), second, exact);
+        }
+    }
+}
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+#endif
+
+std::atomic<bool> gVectorAllowed{true};
 
 }  // namespace
 
-void JpegMcuDrawer::Prepare(const JpegDecoderState& s) {
+void AllowJpegVectorDrawing(bool allowed) { gVectorAllowed.store(allowed); }
+
+void JpegMcuDrawer::Prepare(JpegDecoderState& s) {
     m_components = s.componentCount == 3 ? 3 : 1;
+    m_maxH8 = s.maxH8;
+    m_maxV8 = s.maxV8;
+    m_width = s.width;
+    m_height = s.height;
     const int mcuBlocksH = s.maxH8 / 8;
     const int mcuBlocksV = s.maxV8 / 8;
+    for (int c = 0; c < 3; ++c) m_blocks[c] = s.components[c].h * s.components[c].v;
     for (int c = 0; c < m_components; ++c) {
         const JpegComponentArea& comp = s.components[c];
         // Factors that do not divide the largest factor are read with the
@@ -56,84 +159,118 @@ void JpegMcuDrawer::Prepare(const JpegDecoderState& s) {
             m_layout[c].rowOffset[y] = (sy >> 3) * comp.h * 64 + (sy & 7) * 8;
         }
     }
-    m_sharedChroma = m_components == 3 && s.components[1].h == s.components[2].h &&
-                     s.components[1].v == s.components[2].v;
     m_drawWidth = 0;
+    m_pixels = nullptr;
+    m_stride = s.out.stride24;
     if (s.frameRead && s.out.pixels24.size() >= std::size_t{s.out.stride24} * s.height) {
         m_drawWidth = std::min<int>(s.width, s.out.stride24 / 3);
+        m_pixels = s.out.pixels24.data();
+    }
+
+    // The loops of the common layouts give the samples the general rule
+    // gives: each component's ratio divides the MCU exactly.
+    const JpegComponentArea& y = s.components[0];
+    const bool chroma11 = s.components[1].h == 1 && s.components[1].v == 1 && s.components[2].h == 1 &&
+                          s.components[2].v == 1;
+    const bool mcuOfY = s.maxH8 == 8 * y.h && s.maxV8 == 8 * y.v;
+    m_kind = Kind::kGeneral;
+    if (m_components == 1 && y.h == 1 && y.v == 1 && mcuOfY) {
+        m_kind = Kind::kGrey;
+    } else if (m_components == 3 && chroma11 && mcuOfY) {
+        if (y.h == 1 && y.v == 1) m_kind = Kind::k444;
+        if (y.h == 2 && y.v == 1) m_kind = Kind::k422;
+        if (y.h == 2 && y.v == 2) m_kind = Kind::k420;
+    }
+#ifdef PEEKAR_JPEG_AVX2
+    m_vector = gVectorAllowed.load() && HaveAvx2();
+#else
+    m_vector = false;
+#endif
+}
+
+void JpegMcuDrawer::Draw(const JpegMcuBlocks& blocks, int mcuX, int mcuY,
+                         std::int32_t* const samples[3]) const {
+    for (int c = 0; c < m_components; ++c) {
+        InverseDctBlocks(blocks.coefficients[c], blocks.columnMasks[c], m_blocks[c], samples[c]);
+    }
+    const int visibleW = std::min({m_maxH8, kMaxMcu, m_drawWidth - mcuX});
+    const int visibleH = std::min({m_maxV8, kMaxMcu, m_height - mcuY});
+    if (visibleW <= 0 || visibleH <= 0 || m_pixels == nullptr) return;
+#ifdef PEEKAR_JPEG_AVX2
+    if (m_vector && m_kind != Kind::kGeneral) {
+        const bool exact = mcuX + m_maxH8 >= m_drawWidth;
+        const std::int32_t* const in[3] = {samples[0], samples[1], samples[2]};
+        switch (m_kind) {
+            case Kind::kGrey:
+                DrawLayoutAvx2<0>(in, m_pixels, m_stride, m_height, mcuX, mcuY, visibleW, visibleH, exact);
+                return;
+            case Kind::k444:
+                DrawLayoutAvx2<1>(in, m_pixels, m_stride, m_height, mcuX, mcuY, visibleW, visibleH, exact);
+                return;
+            case Kind::k422:
+                DrawLayoutAvx2<2>(in, m_pixels, m_stride, m_height, mcuX, mcuY, visibleW, visibleH, exact);
+                return;
+            case Kind::k420:
+                DrawLayoutAvx2<3>(in, m_pixels, m_stride, m_height, mcuX, mcuY, visibleW, visibleH, exact);
+                return;
+            case Kind::kGeneral:
+                break;
+        }
+    }
+#endif
+    DrawGeneral(samples, mcuX, mcuY, visibleW, visibleH);
+}
+
+// Every layout by the sample positions worked out in Prepare, pixel by
+// pixel: the portable twin of the loops above and the path of the rare
+// layouts.
+void JpegMcuDrawer::DrawGeneral(const std::int32_t* const samples[3], int mcuX, int mcuY, int visibleW,
+                                int visibleH) const {
+    const std::int32_t* ys = samples[0];
+    const Layout& ly = m_layout[0];
+    const int* __restrict yCols = ly.colOffset;
+    for (int y = 0; y < visibleH; ++y) {
+        std::uint8_t* __restrict row =
+            m_pixels + static_cast<std::size_t>(m_height - 1 - (mcuY + y)) * m_stride + static_cast<std::size_t>(mcuX) * 3;
+        const std::int32_t* __restrict yrow = ys + ly.rowOffset[y];
+        if (m_components == 1) {
+            // Cb and Cr are 128: every chroma term is 0.
+            for (int x = 0; x < visibleW; ++x) {
+                const std::uint8_t v = Clamp255(yrow[yCols[x]]);
+                row[3 * x] = v;
+                row[3 * x + 1] = v;
+                row[3 * x + 2] = v;
+            }
+            continue;
+        }
+        const Layout& lb = m_layout[1];
+        const Layout& lr = m_layout[2];
+        const std::int32_t* __restrict cbrow = samples[1] + lb.rowOffset[y];
+        const std::int32_t* __restrict crrow = samples[2] + lr.rowOffset[y];
+        for (int x = 0; x < visibleW; ++x) {
+            const std::int32_t yv = yrow[yCols[x]];
+            const std::int32_t cb = cbrow[lb.colOffset[x]];
+            const std::int32_t cr = crrow[lr.colOffset[x]];
+            row[3 * x] = Clamp255(Add(yv, BlueTerm(cb)));
+            row[3 * x + 1] = Clamp255(Sub(yv, GreenTerm(cb, cr)));
+            row[3 * x + 2] = Clamp255(Add(yv, RedTerm(cr)));
+        }
     }
 }
 
 bool JpegMcuDrawer::DrawMcu(JpegDecoderState& s) {
-    for (int c = 0; c < m_components; ++c) InverseDctComponent(s.components[c]);
-
-    const int visibleW = std::min({s.maxH8, kMaxMcu, m_drawWidth - s.mcuX});
-    const int visibleH = std::min({s.maxV8, kMaxMcu, static_cast<int>(s.height) - s.mcuY});
-    if (visibleW > 0 && visibleH > 0) {
-        std::uint8_t* pixels = s.out.pixels24.data();
-        const std::size_t stride = s.out.stride24;
-        const std::int32_t* ys = s.components[0].samples.data();
-        const Layout& ly = m_layout[0];
-        const int* __restrict yCols = ly.colOffset;
-        if (m_components == 1) {
-            // Cb and Cr are 128: every chroma term is 0.
-            for (int y = 0; y < visibleH; ++y) {
-                std::uint8_t* __restrict row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
-                const std::int32_t* __restrict yrow = ys + ly.rowOffset[y];
-                for (int x = 0; x < visibleW; ++x) {
-                    const std::uint8_t v = Clamp255(yrow[yCols[x]]);
-                    row[3 * x] = v;
-                    row[3 * x + 1] = v;
-                    row[3 * x + 2] = v;
-                }
-            }
-        } else if (m_sharedChroma) {
-            const std::int32_t* cbs = s.components[1].samples.data();
-            const std::int32_t* crs = s.components[2].samples.data();
-            const int area = s.components[1].blockArea;
-            for (int i = 0; i < area; ++i) {
-                m_red[i] = RedTerm(crs[i]);
-                m_green[i] = GreenTerm(cbs[i], crs[i]);
-                m_blue[i] = BlueTerm(cbs[i]);
-            }
-            const Layout& lc = m_layout[1];
-            const int* __restrict cCols = lc.colOffset;
-            for (int y = 0; y < visibleH; ++y) {
-                std::uint8_t* __restrict row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
-                const std::int32_t* __restrict yrow = ys + ly.rowOffset[y];
-                const std::int32_t* __restrict red = m_red + lc.rowOffset[y];
-                const std::int32_t* __restrict green = m_green + lc.rowOffset[y];
-                const std::int32_t* __restrict blue = m_blue + lc.rowOffset[y];
-                for (int x = 0; x < visibleW; ++x) {
-                    const std::int32_t yv = yrow[yCols[x]];
-                    const int ci = cCols[x];
-                    row[3 * x] = Clamp255(Add(yv, blue[ci]));
-                    row[3 * x + 1] = Clamp255(Sub(yv, green[ci]));
-                    row[3 * x + 2] = Clamp255(Add(yv, red[ci]));
-                }
-            }
-        } else {
-            const std::int32_t* cbs = s.components[1].samples.data();
-            const std::int32_t* crs = s.components[2].samples.data();
-            const Layout& lb = m_layout[1];
-            const Layout& lr = m_layout[2];
-            for (int y = 0; y < visibleH; ++y) {
-                std::uint8_t* __restrict row = pixels + (s.height - 1 - (s.mcuY + y)) * stride + s.mcuX * 3;
-                const std::int32_t* __restrict yrow = ys + ly.rowOffset[y];
-                const std::int32_t* __restrict cbrow = cbs + lb.rowOffset[y];
-                const std::int32_t* __restrict crrow = crs + lr.rowOffset[y];
-                for (int x = 0; x < visibleW; ++x) {
-                    const std::int32_t yv = yrow[yCols[x]];
-                    const std::int32_t cb = cbrow[lb.colOffset[x]];
-                    const std::int32_t cr = crrow[lr.colOffset[x]];
-                    row[3 * x] = Clamp255(Add(yv, BlueTerm(cb)));
-                    row[3 * x + 1] = Clamp255(Sub(yv, GreenTerm(cb, cr)));
-                    row[3 * x + 2] = Clamp255(Add(yv, RedTerm(cr)));
-                }
-            }
-        }
+    JpegMcuBlocks blocks;
+    std::int32_t* samples[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        blocks.coefficients[c] = s.components[c].coefficients.data();
+        blocks.columnMasks[c] = s.components[c].columnMask.data();
+        samples[c] = s.components[c].samples.data();
     }
+    Draw(blocks, s.mcuX, s.mcuY, samples);
+    return NextMcu(s);
+}
 
+bool JpegMcuDrawer::NextMcu(JpegDecoderState& s) {
     s.mcuX += s.maxH8;
     if (s.mcuX >= s.width) {
         s.mcuX = 0;

@@ -9,32 +9,64 @@
 
 namespace peekar {
 
+// Whether drawing may use 256-bit vector instructions where the processor
+// has them (on unless a test turns it off to compare both ways).
+void AllowJpegVectorDrawing(bool allowed);
+
+// The coefficient blocks of one MCU, per component (Y, Cb, Cr), with one
+// column mask per block.
+struct JpegMcuBlocks {
+    const std::int32_t* coefficients[3] = {};
+    const std::uint8_t* columnMasks[3] = {};
+};
+
 class JpegMcuDrawer {
 public:
-    // Works out the sample positions for the state's frame. Call once the
-    // scan is about to be decoded.
-    void Prepare(const JpegDecoderState& s);
+    // Works out the sample positions and the drawing loop for the state's
+    // frame. Call once the scan is about to be decoded.
+    void Prepare(JpegDecoderState& s);
 
     // Draws the MCU at (mcuX, mcuY) and moves to the next one. Returns true
     // when the MCU row position has passed the height (picture complete).
     bool DrawMcu(JpegDecoderState& s);
 
+    // Moves (mcuX, mcuY) to the next MCU; true when the MCU row position has
+    // passed the height.
+    static bool NextMcu(JpegDecoderState& s);
+
+    // Draws the MCU whose top-left pixel is (mcuX, mcuY) from `blocks`,
+    // using `samples` (per component, blockArea values each) for the inverse
+    // DCT's output. Touches nothing else but the output rows of that MCU,
+    // so MCUs may be drawn on another thread than the one decoding.
+    void Draw(const JpegMcuBlocks& blocks, int mcuX, int mcuY, std::int32_t* const samples[3]) const;
+
 private:
     static constexpr int kMaxMcu = 8 * 15;  // largest MCU side: 8 x factor 15
+
+    // The common layouts have loops of their own; kGeneral follows the
+    // sample positions of m_layout.
+    enum class Kind { kGrey, k444, k422, k420, kGeneral };
 
     struct Layout {
         int rowOffset[kMaxMcu];  // MCU row y -> offset of its sample row
         int colOffset[kMaxMcu];  // MCU column x -> offset within that row
     };
 
+    void DrawGeneral(const std::int32_t* const samples[3], int mcuX, int mcuY, int visibleW,
+                     int visibleH) const;
+
     Layout m_layout[3];
-    int m_components = 0;       // 1 (grey) or 3
-    bool m_sharedChroma = false;  // Cb and Cr have the same factors
-    int m_drawWidth = 0;        // columns that fit the output rows
-    // Chroma terms of one MCU, per chroma sample.
-    std::int32_t m_red[15 * 15 * 64];
-    std::int32_t m_green[15 * 15 * 64];
-    std::int32_t m_blue[15 * 15 * 64];
+    Kind m_kind = Kind::kGeneral;
+    int m_components = 0;  // 1 (grey) or 3
+    int m_blocks[3] = {};  // blocks of each component in one MCU
+    int m_maxH8 = 0;
+    int m_maxV8 = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_drawWidth = 0;  // columns that fit the output rows
+    std::uint8_t* m_pixels = nullptr;
+    std::size_t m_stride = 0;
+    bool m_vector = false;  // 256-bit vector instructions are there
 };
 
 }  // namespace peekar

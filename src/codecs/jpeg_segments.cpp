@@ -116,14 +116,17 @@ int ReadHuffmanTables(JpegDecoderState& s, const Segment& seg) {
         const bool dc = classId <= 0x03;
         const bool ac = classId >= 0x10 && classId <= 0x13;
         if (!dc && !ac) return kJpegBadHuffmanId;
-        if (p + 17 > seg.length) break;
+        // A table whose counts add up to more symbols than the segment
+        // holds still takes them from the bytes that follow, as far as the
+        // file goes; the next segment starts where the length says.
+        if (!seg.Has(p + 1, 16)) break;
         std::uint8_t counts[16];
         int total = 0;
         for (int i = 0; i < 16; ++i) {
             counts[i] = seg.At(p + 1 + i);
             total += counts[i];
         }
-        if (p + 17 + total > seg.length) break;
+        if (!seg.Has(p + 17, static_cast<std::size_t>(total))) break;
         const std::uint8_t* symbols = seg.file.data() + seg.begin + p + 17;
         if (dc) {
             s.dcTables[classId].Build(counts, symbols, total);
@@ -143,7 +146,8 @@ int ReadQuantTables(JpegDecoderState& s, const Segment& seg) {
         if (pq != 0 && pq != 1) return kJpegBadPrecision;
         if (tq > 3) return kJpegBadQuantId;
         const std::size_t size = 64 * static_cast<std::size_t>(pq + 1);
-        if (p + 1 + size > seg.length) break;
+        // Values past the segment's length come from the bytes that follow.
+        if (!seg.Has(p + 1, size)) break;
         const std::uint8_t* d = seg.file.data() + seg.begin + p + 1;
         for (int k = 0; k < 64; ++k) {
             s.quantTables[tq][kJpegZigZag[k]] =
@@ -234,6 +238,13 @@ int RunJpegDecode(JpegDecoderState& s, ByteSpan file) {
                 const int r = ReadScanHeader(s, seg);
                 if (r < 0) return result;
                 result = r;
+                const std::size_t data = pos + 2 + length;
+                if (result == kJpegOk && data < n) {
+                    // The entropy-coded data begins right after the scan
+                    // header, whatever its first byte: it may well be 0xFF
+                    // (a stuffed zero or a restart marker).
+                    return CheckScanReady(s) ? DecodeEntropyData(s, file.subspan(data)) : kJpegNotJpeg;
+                }
                 break;
             }
             case 0xDB:

@@ -16,7 +16,7 @@ void PrintUsage() {
         "       peekar-tool icons FILE\n"
         "       peekar-tool ico FILE INDEX OUT.ico\n"
         "       peekar-tool frame FILE STEP OUT.ico\n"
-        "       peekar-tool search FOLDER KIND\n",
+        "       peekar-tool search [-0] FOLDER KIND\n",
         stderr);
 }
 

@@ -218,6 +218,44 @@ TEST(ColourReducer, UncountedColoursMapToTheNearestListColour) {
     EXPECT_EQ(dr * dr + dg * dg + db * db, 1);
 }
 
+TEST(ColourReducer, EqualCountsInASuppressionGroupKeepTheEarlierCell) {
+    // Group around centre (4,4,4): (4,3,4) is its cell 2 and (3,4,3) its
+    // cell 6, though (3,4,3) has the lower cell number. With 40 pixels each,
+    // cell 2 is the largest and keeps 40; the other becomes 4. A lone cell
+    // of 10 pixels (red 31: in no group) ranks between them.
+    std::vector<Rgb> pixels;
+    auto add = [&](Rgb c, int n) { pixels.insert(pixels.end(), static_cast<std::size_t>(n), c); };
+    add(Cell(3, 4, 3), 40);
+    add(Cell(4, 3, 4), 40);
+    add(Cell(31, 0, 0), 10);
+    ColourReducer& reducer = TheColourReducer();
+    Reduce(reducer, Picture(pixels, 1));
+    EXPECT_EQ(reducer.GetColour(10), CellColour(4, 3, 4));
+    EXPECT_EQ(reducer.GetColour(11), CellColour(31, 0, 0));
+    EXPECT_EQ(reducer.GetColour(12), CellColour(3, 4, 3));
+}
+
+TEST(ColourReducer, NearestColourTieGoesToTheEarlierListEntry) {
+    // A full list: A = (30,12,10) with 20 pixels (entry 10), 234 far cells
+    // with 15, B = (30,10,12) with 10 (entry 245). X = (30,10,10) with one
+    // pixel drops out and lies at distance 4 from both A and B (every other
+    // entry is farther). The search only replaces on a strictly smaller
+    // distance, so X takes A, although B has the lower cell number and
+    // comes later in the list.
+    std::vector<Rgb> pixels;
+    auto add = [&](Rgb c, int n) { pixels.insert(pixels.end(), static_cast<std::size_t>(n), c); };
+    add(Cell(30, 12, 10), 20);
+    add(Cell(30, 10, 12), 10);
+    for (int i = 0; i < 234; ++i) add(Cell(31, 16 + i / 32, i % 32), 15);
+    add(Cell(30, 10, 10), 1);
+    ColourReducer& reducer = TheColourReducer();
+    const std::vector<std::uint8_t> out = Reduce(reducer, Picture(pixels, 1));
+    ASSERT_EQ(reducer.GetColour(10), CellColour(30, 12, 10));
+    ASSERT_EQ(reducer.GetColour(245), CellColour(30, 10, 12));
+    for (int i = 0; i < 256; ++i) ASSERT_NE(reducer.GetColour(i), CellColour(30, 10, 10)) << i;
+    EXPECT_EQ(out[out.size() - 4], 10);  // X's pixel is the last row (rows of 4 bytes)
+}
+
 TEST(ColourReducer, NothingIsCountedForAnEmptyPicture) {
     ColourReducer& reducer = TheColourReducer();
     const std::uint8_t pixel[4] = {1, 2, 3, 0};

@@ -13,6 +13,7 @@
 #include "codecs/byte_reader.h"
 #include "codecs/colour_reducer.h"
 #include "codecs/dib_output.h"
+#include "codecs/size_budget.h"
 
 namespace peekar {
 namespace {
@@ -68,7 +69,9 @@ TEST(PrepareDib, RefusesStridesBeyond16BitsAndPicturesOverBudget) {
     EXPECT_FALSE(PrepareDib24(out, 21845, 1));  // 3 x 21845 rounds up to 65536
     EXPECT_TRUE(PrepareDib24(out, 16000, 1));
     EXPECT_FALSE(PrepareDib8(out, 65533, 1));   // rounds up to 65536
-    EXPECT_FALSE(PrepareDib24(out, 20000, 65535));  // 3.9 GB of rows
+    // 3.9 GB of rows: over the budget of a machine with less than 16 GB.
+    const ScopedPictureBudget budget(kPictureBudgetFloorBytes * 8);
+    EXPECT_FALSE(PrepareDib24(out, 20000, 65535));
 }
 
 // A 3 x 2 picture: bottom row red, green, blue; top row white.

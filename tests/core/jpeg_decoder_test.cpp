@@ -19,37 +19,6 @@ namespace {
 
 using namespace jpegtest;
 
-struct Decoded {
-    int result = -1;
-    bool picture = false;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    Bytes dib;  // info header + bottom-up rows
-
-    std::array<int, 3> Rgb(int x, int y) const {
-        const std::size_t at = 40 + static_cast<std::size_t>(height - 1 - y) * stride + 3 * x;
-        return {dib[at + 2], dib[at + 1], dib[at]};
-    }
-    int Grey(int x, int y) const { return Rgb(x, y)[0]; }
-};
-
-Decoded Decode(const Bytes& file) {
-    Decoded d;
-    PackedDib packed;
-    d.result = DecodeJpeg(ByteSpan(file.data(), file.size()), nullptr, nullptr, nullptr, 0, nullptr,
-                          &packed);
-    d.picture = !packed.empty();
-    if (d.picture) {
-        const BitmapInfoHeader h = BitmapInfoHeader::Read(packed.bytes.data());
-        d.width = h.biWidth;
-        d.height = h.biHeight;
-        d.stride = (3 * d.width + 3) & ~3;
-        d.dib = packed.bytes;
-    }
-    return d;
-}
-
 Bytes Head() {
     Bytes f = {0xFF, 0xD8};
     Append(f, App0(14));
@@ -327,30 +296,47 @@ TEST(JpegDecoder, CosineTableIsTheTruncatedScaledCosine) {
     }
 }
 
-TEST(JpegDecoder, VectorInverseDctMatchesThePortableOne) {
-    // Typical coefficients, sparse blocks and values far outside what files
-    // produce (the sums wrap the same way in both).
+TEST(JpegDecoder, FastInverseDctsGiveExactlyTheDirectProduct) {
+    // Typical coefficients, sparse blocks, blocks with only low frequencies
+    // (the shortened butterflies), DC-only blocks, empty blocks, and values
+    // far outside what files produce (the sums wrap the same way in all).
     std::mt19937 rng(99);
-    const int blocks = 3000;
+    const int blocks = 6000;
     std::vector<std::int32_t> coefficients(64 * blocks);
     std::vector<std::uint8_t> masks(blocks);
     for (int b = 0; b < blocks; ++b) {
-        const int kind = b % 3;
+        const int kind = b % 6;
         unsigned mask = 0;
         for (int i = 0; i < 64; ++i) {
-            std::int32_t v = 0;
-            if (kind == 0 || rng() % 8 == 0) {
-                v = kind == 2 ? static_cast<std::int32_t>(rng()) : static_cast<std::int32_t>(rng() % 2048) - 1024;
+            const int u = i & 7;
+            const int v = i >> 3;
+            std::int32_t value = 0;
+            switch (kind) {
+                case 0: value = static_cast<std::int32_t>(rng() % 2048) - 1024; break;
+                case 1: value = rng() % 8 == 0 ? static_cast<std::int32_t>(rng() % 2048) - 1024 : 0; break;
+                case 2: value = rng() % 8 == 0 ? static_cast<std::int32_t>(rng()) : 0; break;
+                case 3: value = (u < 4 && v < 4) ? static_cast<std::int32_t>(rng() % 512) - 256 : 0; break;
+                case 4: value = i == 0 ? static_cast<std::int32_t>(rng()) : 0; break;
+                default: value = (v < 4 && rng() % 2) ? static_cast<std::int32_t>(rng() % 4096) - 2048 : 0; break;
             }
-            coefficients[64 * b + i] = v;
-            if (v != 0) mask |= 1u << (i & 7);
+            coefficients[64 * b + i] = value;
+            if (value != 0) mask |= 1u << u;
         }
+        // Now and then a mask that claims more columns than hold values.
+        if (b % 7 == 0) mask |= 1u << (rng() % 8);
         masks[b] = static_cast<std::uint8_t>(mask);
     }
-    std::vector<std::int32_t> fast(64 * blocks), portable(64 * blocks);
+    std::vector<std::int32_t> reference(64 * blocks), fast(64 * blocks), portable(64 * blocks);
+    for (int b = 0; b < blocks; ++b) InverseDctReference(&coefficients[64 * b], &reference[64 * b]);
     InverseDctBlocks(coefficients.data(), masks.data(), blocks, fast.data());
     InverseDctBlocksPortable(coefficients.data(), masks.data(), blocks, portable.data());
-    EXPECT_EQ(fast, portable);
+    for (int b = 0; b < blocks; ++b) {
+        const auto at = [&](const std::vector<std::int32_t>& v) {
+            return std::vector<std::int32_t>(v.begin() + 64 * b, v.begin() + 64 * (b + 1));
+        };
+        ASSERT_EQ(at(portable), at(reference)) << "block " << b;
+        ASSERT_EQ(at(fast), at(reference)) << "block " << b;
+    }
     // A block with only a DC of 8 x 100: every sample DcOnlySample(800).
     std::vector<std::int32_t> dc(64, 0), out(64);
     dc[0] = 800;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codecs/jpeg_file.h"
+#include "codecs/jpeg_mcu_draw.h"
 
 namespace peekar {
 namespace {
@@ -35,19 +36,21 @@ struct FixtureCase {
     std::uint64_t hash;  // of the 24-bit PackedDib; 0: no picture
 };
 
-TEST(JpegFiles, FixturesGiveTheirPixels) {
-    const FixtureCase cases[] = {
-        {"testorig.jpg", 0, 0xbe78505c5e20b79bull},
-        {"peacock.s1x1-444.jpeg", 0, 0x34746e41f7ea112full},
-        {"peacock.s-very-weird.jpeg", 0, 0x46d6711394fb01eeull},
-        {"peacock.grayscale.jpeg", 0, 0xed0ab55a5432d452ull},
-        {"peacock.progressive.jpeg", 11, 0},
-        {"testorig-restart-every-3-mcus.jpg", 0, 0xe18713670350fda4ull},
-        {"testorig-crop-17x13-420.jpg", 0, 0x68e9cbe8c38f6a3bull},
-        {"testorig-q2-16bit-qtables.jpg", 0, 0x3f992205b21b8867ull},
-        {"truncated-half-scan.jpg", 0, 0x25a513463629e39eull},
-    };
-    for (const FixtureCase& c : cases) {
+const FixtureCase kFixtures[] = {
+    {"testorig.jpg", 0, 0xbe78505c5e20b79bull},
+    {"peacock.s1x1-444.jpeg", 0, 0x34746e41f7ea112full},
+    {"peacock.s-very-weird.jpeg", 0, 0x46d6711394fb01eeull},
+    {"peacock.grayscale.jpeg", 0, 0xed0ab55a5432d452ull},
+    {"peacock.progressive.jpeg", 11, 0},
+    {"testorig-restart-every-3-mcus.jpg", 0, 0xe18713670350fda4ull},
+    {"testorig-crop-17x13-420.jpg", 0, 0x68e9cbe8c38f6a3bull},
+    {"testorig-q2-16bit-qtables.jpg", 0, 0x3f992205b21b8867ull},
+    {"truncated-half-scan.jpg", 0, 0x25a513463629e39eull},
+};
+
+// Decodes every fixture and checks its result and pixels.
+void ExpectFixturePixels() {
+    for (const FixtureCase& c : kFixtures) {
         const std::string path = std::string(PEEKAR_TEST_DATA_DIR) + "/jpeg/" + c.file;
         PackedDib packed;
         const int result = ReadJpegFile(path, nullptr, nullptr, nullptr, 0, nullptr, &packed);
@@ -55,6 +58,16 @@ TEST(JpegFiles, FixturesGiveTheirPixels) {
         EXPECT_EQ(packed.empty() ? 0 : Fnv1a(packed.bytes), c.hash) << c.file << std::hex << " 0x"
                                                                    << Fnv1a(packed.bytes);
     }
+}
+
+TEST(JpegFiles, FixturesGiveTheirPixels) { ExpectFixturePixels(); }
+
+TEST(JpegFiles, PortableDrawingGivesTheSamePixels) {
+    // The drawing loops without vector instructions (as on processors
+    // without them) give the same bytes.
+    AllowJpegVectorDrawing(false);
+    ExpectFixturePixels();
+    AllowJpegVectorDrawing(true);
 }
 
 TEST(JpegFiles, ReducedPictureIsEightBitWithZeroColourCounts) {

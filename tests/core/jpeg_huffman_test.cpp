@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "codecs/jpeg_huffman.h"
@@ -82,6 +83,38 @@ TEST(JpegHuffman, LookupGivesWhatTheMatchingRuleGives) {
         CHuffmanAcTable ac;
         ac.Build(counts, symbols.data(), static_cast<int>(symbols.size()));
         ExpectLookupAgreesWithRule(ac, c.name);
+    }
+}
+
+TEST(JpegHuffman, CodeAndValuePairsGiveWhatDecodingThemApartGives) {
+    // Every pattern whose code and value bits fit in the lookup's bits:
+    // the run, the lengths and the extended value of the AC rule.
+    for (const TableCase& c : Cases()) {
+        std::uint8_t counts[16];
+        std::vector<std::uint8_t> symbols;
+        BuildCounts(c, counts, symbols);
+        CHuffmanAcTable ac;
+        ac.Build(counts, symbols.data(), static_cast<int>(symbols.size()));
+        int pairs = 0;
+        for (std::uint32_t p = 0; p < (1u << kJpegFastBits); ++p) {
+            const std::uint32_t e = ac.m_pairs[p];
+            const HuffmanMatch m = ac.Match(p, kJpegFastBits);
+            const int s = m.symbol & 15;
+            if (m.length == 0 || m.length + s > kJpegFastBits) {
+                EXPECT_EQ(e, 0u) << c.name << " " << p;
+                continue;
+            }
+            ++pairs;
+            const std::uint32_t v = (p >> (kJpegFastBits - m.length - s)) & ((1u << s) - 1);
+            const int value = s == 0 ? 0 : (v >> (s - 1)) ? static_cast<int>(v) : static_cast<int>(v) - (1 << s) + 1;
+            EXPECT_EQ(JpegAcPair::CodeLength(e), m.length) << c.name << " " << p;
+            EXPECT_EQ(JpegAcPair::TotalLength(e), m.length + s) << c.name << " " << p;
+            EXPECT_EQ(JpegAcPair::Run(e), m.symbol >> 4) << c.name << " " << p;
+            EXPECT_EQ(JpegAcPair::Value(e), value) << c.name << " " << p;
+        }
+        if (std::string(c.name) == "long AC") {
+            EXPECT_GT(pairs, 500);
+        }
     }
 }
 

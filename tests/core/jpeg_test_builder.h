@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "codecs/jpeg_file.h"
+#include "codecs/packed_dib.h"
+
 namespace peekar::jpegtest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -182,5 +185,37 @@ inline int DcOnlySample(int dc) {
 }
 
 inline std::uint8_t Clamp(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// The picture a decode hands out as a packed DIB, and its result.
+struct Decoded {
+    int result = -1;
+    bool picture = false;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    Bytes dib;  // info header + bottom-up rows
+
+    std::array<int, 3> Rgb(int x, int y) const {
+        const std::size_t at = 40 + static_cast<std::size_t>(height - 1 - y) * stride + 3 * x;
+        return {dib[at + 2], dib[at + 1], dib[at]};
+    }
+    int Grey(int x, int y) const { return Rgb(x, y)[0]; }
+};
+
+inline Decoded Decode(const Bytes& file) {
+    Decoded d;
+    PackedDib packed;
+    d.result = DecodeJpeg(ByteSpan(file.data(), file.size()), nullptr, nullptr, nullptr, 0, nullptr,
+                          &packed);
+    d.picture = !packed.empty();
+    if (d.picture) {
+        const BitmapInfoHeader h = BitmapInfoHeader::Read(packed.bytes.data());
+        d.width = h.biWidth;
+        d.height = h.biHeight;
+        d.stride = (3 * d.width + 3) & ~3;
+        d.dib = packed.bytes;
+    }
+    return d;
+}
 
 }  // namespace peekar::jpegtest

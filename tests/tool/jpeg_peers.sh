@@ -56,6 +56,37 @@ odd-33x65|-quality 90 -sample 2x1|33x64|28
 optimised|-quality 90 -optimize|96x64|30
 EOF
 
+# Entropy-coded data that begins with FF 00: a black top-left corner makes
+# the first block's DC code and value bits start with eight 1-bits at
+# quality 98 to 100. The data begins right after the scan header and the
+# picture is close to djpeg's (djpeg -nosmooth repeats chroma samples as
+# Peekar does).
+first_data_bytes() {  # two bytes after the first SOS segment, as "FF 00"
+    od -An -v -tu1 -w1 "$1" | awk '
+        { b[NR] = $1 }
+        END {
+            for (i = 1; i < NR; i++) if (b[i] == 255 && b[i + 1] == 218) break
+            at = i + 2 + b[i + 2] * 256 + b[i + 3]
+            printf "%02X %02X\n", b[at], b[at + 1]
+        }'
+}
+convert "$WORK/src.ppm" -fill black -draw "rectangle 0,0 15,15" "$WORK/black.ppm"
+for quality in 98 99 100; do
+    for options in "" "-restart 1" "-sample 1x1" "-sample 1x1 -restart 1"; do
+        name="black-q$quality${options// /}"
+        # shellcheck disable=SC2086
+        cjpeg -quality "$quality" $options -outfile "$WORK/$name.jpg" "$WORK/black.ppm"
+        check "$name: data begins $(first_data_bytes "$WORK/$name.jpg")" \
+            test "$(first_data_bytes "$WORK/$name.jpg")" = "FF 00"
+        "$TOOL" jpeg "$WORK/$name.jpg" "$WORK/$name-p.bmp"
+        rc=$?
+        check "$name: exit $rc" test "$rc" -eq 0
+        djpeg -bmp -nosmooth -outfile "$WORK/$name-d.bmp" "$WORK/$name.jpg"
+        got=$(psnr "$WORK/$name-p.bmp" "$WORK/$name-d.bmp")
+        check "$name: PSNR $got not above 40" test "$got" -gt 40
+    done
+done
+
 # Flat mid-grey: every sample 128 whatever the rounding, so exactly djpeg's.
 convert -size 40x24 xc:'rgb(128,128,128)' "$WORK/flat.ppm"
 cjpeg -quality 100 -outfile "$WORK/flat.jpg" "$WORK/flat.ppm"
