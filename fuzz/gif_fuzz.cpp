@@ -1,10 +1,13 @@
 // Fuzz target for the GIF decoder: the counting call, then the full call
-// with one slot per counted frame, as the viewer makes them. The memory
-// limits are lowered so that the fuzzer explores pixels, not allocations.
+// into the slots the viewer makes for that count, and one pass of the
+// animation composed on the viewer's canvas. The memory limits are lowered
+// so that the fuzzer explores pixels, not allocations.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "codecs/gif_canvas.h"
 #include "codecs/gif_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,22 +16,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GifLimits limits;
     limits.frameBytes = 1u << 20;
     limits.frameSetBytes = 4u << 20;
+    limits.bitmapFrames = 1000;
 
     GifFrameSet counting;
     DecodeGif(file, nullptr, &counting, nullptr, limits);
-    if (counting.frameCount < 0 || counting.frameCount > 100000) __builtin_trap();
+    if (counting.frameCount < 0 || static_cast<std::size_t>(counting.frameCount) > size) __builtin_trap();
 
     const auto n = static_cast<std::size_t>(counting.frameCount);
-    std::vector<Raster> bitmaps(n);
-    std::vector<Palette> palettes(n);
-    std::vector<FrameRect> rects(n);
+    std::vector<Raster> bitmaps;
+    std::vector<Palette> palettes;
+    std::vector<FrameRect> rects;
     std::vector<std::uint32_t> delays;
+    std::vector<GifFrameControl> controls;
     std::size_t sunk = 0;
     GifFrameSet frames;
     frames.bitmaps = &bitmaps;
     frames.palettes = &palettes;
     frames.rects = &rects;
     frames.delays = &delays;
+    frames.controls = &controls;
+    frames.transparentAlpha = (size & 1) != 0;
+    if (!MakeGifFrameSlots(frames, counting.frameCount, limits)) __builtin_trap();
+    if (bitmaps.size() != std::min<std::size_t>(n, 1000) || rects.size() != n) __builtin_trap();
     frames.frameDibSink = [&](int, ByteSpan dib) {
         // Touch the block's ends so a short block shows up under ASan.
         if (!dib.empty()) sunk += dib.front() + dib.back();
@@ -37,10 +46,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodeGif(file, nullptr, &frames, &first, limits);
     // Both calls walk the same blocks, so they count the same images.
     if (frames.frameCount != counting.frameCount || delays.size() != n) __builtin_trap();
+    int right = 0, bottom = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Raster& r = bitmaps[i];
+        const Raster& r = i < bitmaps.size() ? bitmaps[i] : Raster{};
         if (!r.empty() && r.pixels.size() != static_cast<std::size_t>(r.width) * r.height)
             __builtin_trap();
+        if (controls[i].disposal > 7) __builtin_trap();
+        right = std::max(right, rects[i].right);
+        bottom = std::max(bottom, rects[i].bottom);
+    }
+
+    // One pass of the animation, as the viewer plays it, on a small canvas.
+    GifCanvas canvas;
+    if (canvas.Reset(right, bottom, 0xFFFFFF, 1u << 18)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Raster* frame = i < bitmaps.size() && !bitmaps[i].empty() ? &bitmaps[i] : nullptr;
+            canvas.Draw(frame, rects[i], controls[i]);
+        }
+        Raster screen;
+        screen.width = 64;
+        screen.height = 48;
+        screen.pixels.assign(64 * 48, 0);
+        canvas.CopyTo(screen, 0, 0, right / 3, bottom / 3, right, bottom);
     }
     return static_cast<int>(sunk & 0);
 }

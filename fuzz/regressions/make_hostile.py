@@ -10,6 +10,10 @@ usage: make_hostile.py OUTDIR
       after one normal image, image after image of a 1x1 picture in two data
       bytes (12 bytes a frame): each frame costs its bitmap, palette,
       rectangle and delay, far more than its 4 pixel bytes
+  gif/two-byte-frames-10mb.gif
+      one image descriptor of a 1x1 picture, then the two bytes 02 00 (a
+      minimum code size and no data) over and over: each pair counts as one
+      more image, about 5.2 million frames
   ico/eight-entries-one-truncated-png.ico
       eight directory entries pointing at one 4096x4096 PNG that ends after
       its first IDAT chunk (about 65 KB): the same bytes must not be decoded
@@ -37,6 +41,12 @@ def one_pixel_frames_gif(size):
     frame = b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02\x00"
     count = (size - len(head) - len(first) - 1) // len(frame)
     return head + first + frame * count + b"\x3b"
+
+
+def two_byte_frames_gif(size):
+    head = b"GIF89a" + struct.pack("<HHBBB", 1, 1, 0x80, 0, 0) + b"\x00\x00\x00\xff\xff\xff"
+    head += b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0)
+    return head + b"\x02\x00" * ((size - len(head) - 1) // 2) + b"\x3b"
 
 
 def png_chunk(kind, data):
@@ -79,6 +89,7 @@ def main():
     root = sys.argv[1]
     write(root, "gif", "one-pixel-frames-2mb.gif", one_pixel_frames_gif(2 << 20))
     write(root, "gif", "one-pixel-frames-10mb.gif", one_pixel_frames_gif(10 << 20))
+    write(root, "gif", "two-byte-frames-10mb.gif", two_byte_frames_gif(10 << 20))
     png = truncated_big_png()
     ico = eight_entry_ico(png)
     write(root, "ico", "eight-entries-one-truncated-png.ico", ico)

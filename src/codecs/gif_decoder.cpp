@@ -1,11 +1,12 @@
 // The GIF decoder: the walk over the file's blocks, the frame buffers and
 // the handing out of frames. The LZW stream is gif_lzw.*, the placing of
 // pixels gif_pixels.h.
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
+#include <type_traits>
 
 #include "codecs/gif_file.h"
 #include "codecs/gif_lzw.h"
@@ -36,6 +37,9 @@ public:
     // Walks the blocks; returns the result code. imageCount() is valid after.
     int Walk();
     int imageCount() const { return m_imageIndex; }
+    // True when a frame that was asked for got no bitmap (or palette, or
+    // first-frame copy) for want of memory or over the limits.
+    bool noMemory() const { return m_noMemory; }
 
 private:
     bool Fits(std::size_t pos, std::size_t count) const {
@@ -45,7 +49,20 @@ private:
     void SubBlocks(std::size_t& pos, bool feed);
     bool WantsDecoding(int minimumCodeSize);
     bool MakeFrameBuffers(int minimumCodeSize);
+    bool MakeFrameBlock(int minimumCodeSize);
     void HandOut(bool decoded);
+    // Gives the pixels of the frame's transparent index alpha 0 in its bitmap.
+    void ClearTransparentAlpha(Raster& raster) const;
+    // Runs f; an allocation failure inside it leaves that piece of the frame
+    // out and is reported as "no memory" instead of leaving the decoder.
+    template <typename F>
+    void Guarded(F&& f) {
+        try {
+            f();
+        } catch (const std::bad_alloc&) {
+            m_noMemory = true;
+        }
+    }
 
     ByteSpan m_data;
     GifFrameSet* m_frameSet;
@@ -57,6 +74,7 @@ private:
     const std::uint8_t* m_activeTable = nullptr;
     int m_activeCount = 0;
     std::uint32_t m_delay = 0;
+    GifFrameControl m_control;  // from the control block since the last image
 
     bool m_haveDescriptor = false;
     int m_left = 0;
@@ -67,6 +85,7 @@ private:
 
     int m_imageIndex = 0;
     std::uint64_t m_handedOutBytes = 0;
+    bool m_noMemory = false;
 
     // The current frame: header, colour table and rows in one zero-filled
     // PackedDib block.
@@ -111,9 +130,12 @@ int CGifDecoder::Walk() {
             if (!Fits(pos, 2)) return kResultOk;
             std::size_t fixed = 0;
             switch (d[pos + 1]) {
-            case 0xF9:  // graphic control: only the delay is used
+            case 0xF9:  // graphic control: delay, transparency and disposal
                 if (!Fits(pos, 8)) return kResultOk;
                 m_delay = Le16(d + pos + 4);
+                m_control.transparent = (d[pos + 3] & 1) != 0;
+                m_control.transparentIndex = d[pos + 6];
+                m_control.disposal = static_cast<std::uint8_t>((d[pos + 3] >> 2) & 7);
                 pos += 8;
                 continue;
             case 0x01: fixed = 15; break;  // plain text
@@ -162,6 +184,7 @@ int CGifDecoder::Walk() {
             SubBlocks(pos, decode);
             HandOut(decode);
             ++m_imageIndex;
+            m_control = GifFrameControl{};  // transparency and disposal cover one image
             break;
         }
         }
@@ -193,19 +216,35 @@ void CGifDecoder::SubBlocks(std::size_t& pos, bool feed) {
 }
 
 // An image is decoded only when its frame is asked for and something of it
-// will be handed out; every other image is stepped over undecoded.
+// will be handed out; every other image is stepped over undecoded. In a
+// decoding call, images past the bitmap limit are refused whether or not
+// the caller made slots for them.
 bool CGifDecoder::WantsDecoding(int minimumCodeSize) {
-    if (minimumCodeSize > CGifLzwDecoder::kMaxMinimumCodeSize) return false;
     if (!m_frameSet || !m_frameSet->bitmaps) return false;
+    if (m_imageIndex >= m_limits.bitmapFrames) {
+        m_noMemory = true;
+        return false;
+    }
     const auto index = static_cast<std::size_t>(m_imageIndex);
     if (index >= m_frameSet->bitmaps->size()) return false;
+    if (minimumCodeSize > CGifLzwDecoder::kMaxMinimumCodeSize) return false;
     m_withRaster = m_frameSet->palettes && index < m_frameSet->palettes->size();
     return m_withRaster || m_frameSet->frameDibSink || (index == 0 && m_firstFrameDib);
 }
 
 // Makes the zero-filled frame block for the current image, or refuses when
-// it (or the bitmap made from it) would go over the memory limits.
+// it (or what is made from it) would go over the memory limits. Each frame
+// is charged all it costs its caller: the blocks handed out, and for a
+// bitmap its pixels, its palette and its records.
 bool CGifDecoder::MakeFrameBuffers(int minimumCodeSize) {
+    if (!MakeFrameBlock(minimumCodeSize)) {
+        m_noMemory = true;
+        return false;
+    }
+    return true;
+}
+
+bool CGifDecoder::MakeFrameBlock(int minimumCodeSize) {
     m_bits = minimumCodeSize <= 8 ? 8 : 24;
     const std::uint64_t rowBytes =
         m_bits == 8 ? (static_cast<std::uint64_t>(m_width) + 3) & ~3ull
@@ -221,12 +260,11 @@ bool CGifDecoder::MakeFrameBuffers(int minimumCodeSize) {
         const auto rasterBytes = CheckedSize(static_cast<std::uint64_t>(m_width) * m_height, 4, 0,
                                              m_limits.frameBytes);
         if (!rasterBytes) return false;
-        handedOut += *rasterBytes;
+        handedOut += *rasterBytes + kGifFrameRecordBytes + (m_bits == 8 ? kColourTableSize : 0);
     }
     if (handedOut > m_limits.frameSetBytes - m_handedOutBytes) return false;
-    m_handedOutBytes += handedOut;
-
     if (!m_dib.Allocate(*blockBytes)) return false;
+    m_handedOutBytes += handedOut;
     m_rowsOffset = headerBytes;
     m_rowBytes = static_cast<int>(rowBytes);
 
@@ -255,26 +293,49 @@ void CGifDecoder::HandOut(bool decoded) {
     const auto index = static_cast<std::size_t>(m_imageIndex);
     if (fs->rects && index < fs->rects->size())
         (*fs->rects)[index] = FrameRect{m_left, m_top, m_left + m_width, m_top + m_height};
+    if (fs->controls && index < fs->controls->size()) (*fs->controls)[index] = m_control;
     if (decoded) {
         const ByteSpan block(m_dib.data(), m_dib.size());
         if (m_withRaster) {
-            Raster raster;
-            if (RasterisePackedDib(block, raster)) (*fs->bitmaps)[index] = std::move(raster);
+            Guarded([&] {
+                Raster raster;
+                if (!RasterisePackedDib(block, raster)) return;
+                if (fs->transparentAlpha) ClearTransparentAlpha(raster);
+                (*fs->bitmaps)[index] = std::move(raster);
+            });
             if (m_bits == 8) {
-                Palette palette;
-                palette.entries.resize(256);
-                const int n = m_activeTable ? (m_activeCount < 256 ? m_activeCount : 256) : 0;
-                for (int i = 0; i < n; ++i) {
-                    palette.entries[i] = PaletteEntry{m_activeTable[3 * i], m_activeTable[3 * i + 1],
-                                                      m_activeTable[3 * i + 2], 0};
-                }
-                (*fs->palettes)[index] = std::move(palette);
+                Guarded([&] {
+                    Palette palette;
+                    palette.entries.resize(256);
+                    const int n = m_activeTable ? std::min(m_activeCount, 256) : 0;
+                    for (int i = 0; i < n; ++i) {
+                        palette.entries[i] = PaletteEntry{m_activeTable[3 * i], m_activeTable[3 * i + 1],
+                                                          m_activeTable[3 * i + 2], 0};
+                    }
+                    (*fs->palettes)[index] = std::move(palette);
+                });
             }
         }
-        if (index == 0 && m_firstFrameDib) m_firstFrameDib->bytes.assign(block.begin(), block.end());
-        if (fs->frameDibSink) fs->frameDibSink(m_imageIndex, block);
+        if (index == 0 && m_firstFrameDib) {
+            Guarded([&] { m_firstFrameDib->bytes.assign(block.begin(), block.end()); });
+        }
+        if (fs->frameDibSink) Guarded([&] { fs->frameDibSink(m_imageIndex, block); });
     }
-    if (fs->delays) fs->delays->push_back(m_delay);
+    if (fs->delays) Guarded([&] { fs->delays->push_back(m_delay); });
+}
+
+// The transparent index is found in the frame's own index rows, so a colour
+// that the table holds twice stays opaque where the other entry is used.
+void CGifDecoder::ClearTransparentAlpha(Raster& raster) const {
+    if (!m_control.transparent || m_bits != 8) return;
+    if (raster.width != m_width || raster.height != m_height) return;
+    const std::uint8_t t = m_control.transparentIndex;
+    for (int y = 0; y < m_height; ++y) {
+        const std::uint8_t* row =
+            m_dib.data() + m_rowsOffset + static_cast<std::size_t>(m_height - 1 - y) * m_rowBytes;
+        std::uint32_t* out = raster.pixels.data() + static_cast<std::size_t>(y) * m_width;
+        for (int x = 0; x < m_width; ++x) out[x] &= row[x] == t ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    }
 }
 
 }  // namespace
@@ -292,17 +353,68 @@ int DecodeGif(ByteSpan file, const DeviceContext*, GifFrameSet* frameSet,
     if (frameSet) frameSet->frameCount = 0;
     if (file.size() < kMinimumFileSize) return kResultCannotOpen;
     if (std::memcmp(file.data(), "GIF", 3) != 0) return kResultMalformed;
-    CGifDecoder decoder(file, frameSet, firstFrameDib, limits);
-    const int result = decoder.Walk();
-    if (frameSet) frameSet->frameCount = decoder.imageCount();
+    std::optional<CGifDecoder> decoder;
+    int result = kResultOk;
+    try {
+        decoder.emplace(file, frameSet, firstFrameDib, limits);
+        result = decoder->Walk();
+        if (result == kResultOk && decoder->noMemory()) result = kResultNoMemory;
+    } catch (const std::bad_alloc&) {
+        // The decoder's own tables could not be had.
+        result = kResultNoMemory;
+    }
+    if (frameSet) frameSet->frameCount = decoder ? decoder->imageCount() : 0;
     return result;
+}
+
+bool MakeGifFrameSlots(GifFrameSet& frames, int count, const GifLimits& limits) {
+    const auto release = [](auto* v) {
+        if (v) std::remove_reference_t<decltype(*v)>().swap(*v);
+    };
+    const auto releaseAll = [&] {
+        release(frames.bitmaps);
+        release(frames.palettes);
+        release(frames.rects);
+        release(frames.delays);
+        release(frames.controls);
+    };
+    releaseAll();
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    const auto withBitmap = std::min(n, static_cast<std::size_t>(std::max(limits.bitmapFrames, 0)));
+    if (!CheckedSize(n, kGifFrameSlotBytes, 0, limits.frameSetBytes)) return false;
+    try {
+        if (frames.bitmaps) frames.bitmaps->resize(withBitmap);
+        if (frames.palettes) frames.palettes->resize(withBitmap);
+        if (frames.rects) frames.rects->resize(n);
+        if (frames.controls) frames.controls->resize(n);
+        if (frames.delays) frames.delays->reserve(n);
+    } catch (const std::bad_alloc&) {
+        releaseAll();
+        return false;
+    }
+    return true;
+}
+
+int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceContext* dc,
+                  GifFrameSet& frames, PackedDib* firstFrameDib) {
+    if (firstFrameDib) firstFrameDib->clear();
+    GifFrameSet counting;
+    read(path, dc, &counting, nullptr);
+    frames.frameCount = 0;
+    if (!MakeGifFrameSlots(frames, counting.frameCount)) return kResultNoMemory;
+    return read(path, dc, &frames, firstFrameDib);
 }
 
 int ReadGifFile(const std::string& path, const DeviceContext* dc, GifFrameSet* frameSet,
                 PackedDib* firstFrameDib) {
     if (firstFrameDib) firstFrameDib->clear();
     if (frameSet) frameSet->frameCount = 0;
-    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
+    FileBytes file;
+    try {
+        file = FileBytes::Read(path, kFileBudgetBytes);
+    } catch (const std::bad_alloc&) {
+        return kResultNoMemory;
+    }
     switch (file.status()) {
         case FileBytes::Status::Ok:
             break;

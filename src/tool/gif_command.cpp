@@ -1,11 +1,15 @@
 // peekar-tool gif IN PREFIX: decodes every image of IN as the viewer does
 // (a counting call, then a call with one slot per frame) and writes frame i
-// as the BMP file PREFIX-i.bmp.
+// as the BMP file PREFIX-i.bmp when it has a bitmap. The exit status is the
+// decoder's result code, or kExitCannotWrite when a file cannot be written.
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codecs/byte_reader.h"
@@ -30,6 +34,56 @@ bool WriteBmp(const std::string& path, ByteSpan packedDib) {
     return ReplaceFile(path, {ByteSpan(header), packedDib});
 }
 
+// The per-frame report, formatted by hand into a large buffer: a file of
+// millions of tiny images gives millions of lines.
+class Report {
+public:
+    ~Report() { Flush(); }
+    void Frame(int index, const FrameRect& r, std::uint32_t delay, bool hasBitmap) {
+        Text("frame ");
+        Number(index);
+        Text(" rect ");
+        Number(r.left);
+        Text(" ");
+        Number(r.top);
+        Text(" ");
+        Number(r.right);
+        Text(" ");
+        Number(r.bottom);
+        Text(" delay ");
+        Number(delay);
+        if (!hasBitmap) Text(" no bitmap");
+        Text("\n");
+    }
+    void Result(int result, int frames) {
+        Text("result ");
+        Number(result);
+        Text(" frames ");
+        Number(frames);
+        Text("\n");
+        Flush();
+    }
+
+private:
+    void Text(std::string_view t) {
+        if (m_used + t.size() > sizeof m_buffer) Flush();
+        std::memcpy(m_buffer + m_used, t.data(), t.size());
+        m_used += t.size();
+    }
+    template <typename T>
+    void Number(T v) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        Text(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    void Flush() {
+        if (m_used) std::fwrite(m_buffer, 1, m_used, stdout);
+        m_used = 0;
+    }
+    char m_buffer[1 << 16];
+    std::size_t m_used = 0;
+};
+
 }  // namespace
 
 int RunGif(int argc, char** argv) {
@@ -52,17 +106,34 @@ int RunGif(int argc, char** argv) {
     GifFrameSet counting;
     DecodeGif(file, nullptr, &counting, nullptr);
 
-    std::vector<Raster> bitmaps(static_cast<std::size_t>(counting.frameCount));
-    std::vector<FrameRect> rects(bitmaps.size());
+    // Slots for every frame's rectangle and delay, and for the frames that
+    // can have a bitmap; which of those got one is noted as they come.
+    std::vector<Raster> bitmaps;
+    std::vector<FrameRect> rects;
     std::vector<std::uint32_t> delays;
-    bool written = true;
+    std::vector<bool> hasBitmap;
     GifFrameSet frames;
     frames.bitmaps = &bitmaps;
     frames.rects = &rects;
     frames.delays = &delays;
+    bool slotsMade = MakeGifFrameSlots(frames, counting.frameCount);
+    if (slotsMade) {
+        try {
+            hasBitmap.resize(bitmaps.size());
+        } catch (const std::bad_alloc&) {
+            slotsMade = false;
+        }
+    }
+    if (!slotsMade) {
+        std::fprintf(stderr, "peekar-tool: no memory for the %d frames of '%s'\n",
+                     counting.frameCount, in.c_str());
+        return 2;
+    }
+    bool written = true;
     // After the first file that cannot be written no further frame is
     // written: the command has failed, and one message says why.
     frames.frameDibSink = [&](int index, ByteSpan dib) {
+        hasBitmap[static_cast<std::size_t>(index)] = true;
         if (!written) return;
         const std::string out = prefix + "-" + std::to_string(index) + ".bmp";
         if (!WriteBmp(out, dib)) {
@@ -73,14 +144,15 @@ int RunGif(int argc, char** argv) {
     };
     const int result = DecodeGif(file, nullptr, &frames, nullptr);
 
+    Report report;
     for (int i = 0; i < frames.frameCount; ++i) {
-        const FrameRect r = i < static_cast<int>(rects.size()) ? rects[i] : FrameRect{};
-        const std::uint32_t delay = i < static_cast<int>(delays.size()) ? delays[i] : 0;
-        std::printf("frame %d rect %d %d %d %d delay %u\n", i, r.left, r.top, r.right, r.bottom,
-                    static_cast<unsigned>(delay));
+        const auto at = static_cast<std::size_t>(i);
+        const FrameRect r = at < rects.size() ? rects[at] : FrameRect{};
+        const std::uint32_t delay = at < delays.size() ? delays[at] : 0;
+        report.Frame(i, r, delay, at < hasBitmap.size() && hasBitmap[at]);
     }
-    std::printf("result %d frames %d\n", result, frames.frameCount);
-    return written ? 0 : kExitCannotWrite;
+    report.Result(result, frames.frameCount);
+    return written ? result : kExitCannotWrite;
 }
 
 }  // namespace peekar::tool

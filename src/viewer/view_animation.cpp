@@ -164,32 +164,43 @@ void CViewWnd::DrawGifFrame() {
         peekar::FillRect(m_backBuffer, 0, 0, m_backBuffer.width, m_backBuffer.height,
                          m_windowColour);
     }
-    const int n = static_cast<int>(m_frameBitmaps.size());
+    const int n = static_cast<int>(m_frameRects.size());
     if (n == 0) {
         StoreDone(m_pDoneFlag);
         return;
     }
     if (m_frameIndex >= n) m_frameIndex = 0;
     const int k = m_frameIndex;
-    const peekar::Raster& frame = m_frameBitmaps[static_cast<std::size_t>(k)];
-    if (!frame.empty()) {
-        const int cw = m_backBuffer.width;
-        const int ch = m_backBuffer.height;
-        const QScrollBar* hbar = Bar(Qt::Horizontal);
-        const QScrollBar* vbar = Bar(Qt::Vertical);
-        const int xoff =
-            ScrollOffset(m_extent.width(), cw, hbar->value(), hbar->minimum(), hbar->maximum());
-        const int yoff =
-            ScrollOffset(m_extent.height(), ch, vbar->value(), vbar->minimum(), vbar->maximum());
-        const peekar::FrameRect r = static_cast<std::size_t>(k) < m_frameRects.size()
-                                        ? m_frameRects[static_cast<std::size_t>(k)]
-                                        : peekar::FrameRect{0, 0, frame.width, frame.height};
-        peekar::CopyRect(m_backBuffer, r.left, r.top, frame, xoff, yoff,
-                         (r.right - r.left) - xoff, (r.bottom - r.top) - yoff);
-        if (static_cast<std::size_t>(k) < m_framePalettes.size()) {
-            m_pFramePalette = &m_framePalettes[static_cast<std::size_t>(k)];
-        }
+    const auto at = static_cast<std::size_t>(k);
+    // Frames past the bitmap limit, or over the memory budget, have none:
+    // they are skipped but count, and their disposal still applies.
+    const peekar::Raster* frame =
+        at < m_frameBitmaps.size() && !m_frameBitmaps[at].empty() ? &m_frameBitmaps[at] : nullptr;
+    const peekar::FrameRect r = m_frameRects[at];
+    const peekar::GifFrameControl control =
+        at < m_frameControls.size() ? m_frameControls[at] : peekar::GifFrameControl{};
+    const int cw = m_backBuffer.width;
+    const int ch = m_backBuffer.height;
+    const QScrollBar* hbar = Bar(Qt::Horizontal);
+    const QScrollBar* vbar = Bar(Qt::Vertical);
+    const int w = m_extent.width();
+    const int h = m_extent.height();
+    const int xoff = ScrollOffset(w, cw, hbar->value(), hbar->minimum(), hbar->maximum());
+    const int yoff = ScrollOffset(h, ch, vbar->value(), vbar->minimum(), vbar->maximum());
+    // Every pass begins on a cleared canvas. The canvas holds the whole
+    // picture, so the back buffer shows its part at the bars' positions as
+    // a still picture is shown.
+    if (k == 0) m_canvas.Reset(w, h, m_windowColour);
+    if (m_canvas.ready()) {
+        m_canvas.Draw(frame, r, control);
+        m_canvas.CopyTo(m_backBuffer, 0, 0, xoff, yoff, w - xoff, h - yoff);
+    } else if (frame) {
+        // No memory for a canvas this large: each frame's rectangle over
+        // the ones before, without disposal.
+        peekar::DrawOpaquePixels(m_backBuffer, r.left, r.top, *frame, xoff, yoff,
+                                 (r.right - r.left) - xoff, (r.bottom - r.top) - yoff);
     }
+    if (frame && at < m_framePalettes.size()) m_pFramePalette = &m_framePalettes[at];
     KillViewerTimer();
     m_frameIndex = k + 1;
     if (m_frameIndex >= n) {
@@ -197,17 +208,18 @@ void CViewWnd::DrawGifFrame() {
         StoreDone(m_pDoneFlag);  // the pointer stays: the GIF stops while the flag reads 1
     }
     if (n > 1 && (!m_pDoneFlag || m_pDoneFlag->load() == 0)) {
-        const std::uint32_t delay = static_cast<std::size_t>(k) < m_frameDelays.size()
-                                        ? m_frameDelays[static_cast<std::size_t>(k)]
-                                        : 0;
+        const std::uint32_t delay = at < m_frameDelays.size() ? m_frameDelays[at] : 0;
         StartViewerTimer(static_cast<int>(std::min<std::uint32_t>(delay, INT_MAX / 10) * 10));
     }
 }
 
 void CViewWnd::FreeGifFrames() {
     m_pFramePalette = nullptr;
-    m_frameBitmaps.clear();
-    m_framePalettes.clear();
-    m_frameRects.clear();
-    m_frameDelays.clear();
+    // Swapped out, not cleared: a file of many frames leaves large arrays.
+    std::vector<peekar::Raster>().swap(m_frameBitmaps);
+    std::vector<peekar::Palette>().swap(m_framePalettes);
+    std::vector<peekar::FrameRect>().swap(m_frameRects);
+    std::vector<std::uint32_t>().swap(m_frameDelays);
+    std::vector<peekar::GifFrameControl>().swap(m_frameControls);
+    m_canvas.Release();
 }

@@ -434,20 +434,19 @@ int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
         SetTitle(path);
         FreeGifFrames();
         if (m_decoders.readGif) {
-            peekar::GifFrameSet count;
-            m_decoders.readGif(path, &m_dc, &count, nullptr);
-            const std::size_t n = static_cast<std::size_t>(std::max(count.frameCount, 0));
-            m_frameBitmaps.resize(n);
-            m_framePalettes.resize(n);
-            m_frameRects.resize(n);
+            // A count, then a rectangle, control and delay for every frame,
+            // and bitmaps (the transparent pixels marked for composing) for
+            // as many as may have one.
             peekar::GifFrameSet frames;
-            frames.frameCount = static_cast<int>(n);
             frames.bitmaps = &m_frameBitmaps;
             frames.palettes = &m_framePalettes;
             frames.rects = &m_frameRects;
             frames.delays = &m_frameDelays;
+            frames.controls = &m_frameControls;
+            frames.transparentAlpha = true;
             peekar::PackedDib dib;
-            const int result = m_decoders.readGif(path, &m_dc, &frames, &dib);
+            const int result =
+                peekar::ReadGifFrames(m_decoders.readGif, path, &m_dc, frames, &dib);
             StoreDib(std::move(dib));
             const bool framed = std::any_of(m_frameBitmaps.begin(), m_frameBitmaps.end(),
                                             [](const peekar::Raster& r) { return !r.empty(); });

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "codecs/gif_canvas.h"
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
 #include "platform/icon_extract.h"
@@ -248,6 +249,10 @@ private:
     std::vector<peekar::Palette> m_framePalettes;
     std::vector<peekar::FrameRect> m_frameRects;
     std::vector<std::uint32_t> m_frameDelays;
+    std::vector<peekar::GifFrameControl> m_frameControls;
+    // The animation composed so far, the size of m_extent; the back buffer
+    // shows its visible part.
+    peekar::GifCanvas m_canvas;
     std::atomic<int>* m_pDoneFlag = nullptr;
     int m_frameIndex = 0;
     const peekar::Palette* m_pFramePalette = nullptr;

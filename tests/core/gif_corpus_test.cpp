@@ -1,7 +1,9 @@
 // The GIF decoder over the shared corpus: every file ends with its recorded
-// result and frame count, and where a suite's expected frame does not depend
+// result and frame count, where a suite's expected frame does not depend
 // on transparency or disposal (a whole-screen image without a transparent
-// colour) our frame shows the same pixels.
+// colour) our frame shows the same pixels, and every animation composed as
+// the viewer composes it shows, frame by frame, the pixels of ImageMagick's
+// -coalesce wherever that is opaque.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -13,6 +15,11 @@
 #include <sstream>
 #include <string>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "codecs/gif_canvas.h"
 #include "gif_test_support.h"
 
 namespace peekar {
@@ -179,6 +186,186 @@ TEST_F(GifCorpus, AnimationSuiteFramesMatch) {
         }
     }
     EXPECT_GE(checked, 10);
+}
+
+
+// The frames of an animation as the viewer loads them.
+struct Played {
+    int result = -1;
+    std::vector<Raster> bitmaps;
+    std::vector<Palette> palettes;
+    std::vector<FrameRect> rects;
+    std::vector<std::uint32_t> delays;
+    std::vector<GifFrameControl> controls;
+};
+
+// Loads a file as the viewer does.
+Played Play(const fs::path& path) {
+    Played p;
+    GifFrameSet set;
+    set.bitmaps = &p.bitmaps;
+    set.palettes = &p.palettes;
+    set.rects = &p.rects;
+    set.delays = &p.delays;
+    set.controls = &p.controls;
+    set.transparentAlpha = true;
+    p.result = ReadGifFrames(&ReadGifFile, path.string(), nullptr, set, nullptr);
+    return p;
+}
+
+// Composes the frames one after another on a canvas of the screen's size
+// and hands the canvas after each to `check` (frame index, canvas).
+template <typename Check>
+void Compose(const Played& p, int width, int height, Check&& check) {
+    GifCanvas canvas;
+    ASSERT_TRUE(canvas.Reset(width, height, 0));
+    for (std::size_t k = 0; k < p.rects.size(); ++k) {
+        canvas.Draw(p.bitmaps[k].empty() ? nullptr : &p.bitmaps[k], p.rects[k], p.controls[k]);
+        check(static_cast<int>(k), canvas.pixels());
+    }
+}
+
+// Compares a composed canvas with a suite's expected screen, transparency
+// included; returns the number of pixels that differ.
+int CompareScreen(const Raster& c, const Expected& e) {
+    int wrong = 0;
+    for (int y = 0; y < e.height; ++y) {
+        for (int x = 0; x < e.width; ++x) {
+            const std::uint32_t want = e.rgba[static_cast<std::size_t>(y) * e.width + x];
+            const std::uint32_t got = x < c.width && y < c.height ? c.at(x, y) : 0;
+            const bool wantOpaque = (want & 0xFF) == 0xFF;
+            const bool gotOpaque = got >> 24 == 0xFF;
+            if (wantOpaque != gotOpaque || (wantOpaque && (got & 0xFFFFFF) != want >> 8)) ++wrong;
+        }
+    }
+    return wrong;
+}
+
+TEST_F(GifCorpus, SuiteAnimationsComposeToTheirExpectedScreens) {
+    int compared = 0;
+    const fs::path pygif = kCorpus / "gif" / "pygif-test-suite";
+    for (const auto& entry : fs::directory_iterator(pygif)) {
+        if (entry.path().extension() != ".conf") continue;
+        auto conf = ReadConf(entry.path());
+        const Played p = Play(pygif / conf["config.input"]);
+        std::vector<std::string> frames;
+        std::stringstream list(conf["config.frames"]);
+        for (std::string f; std::getline(list, f, ',');) frames.push_back(f);
+        if (frames.empty() || frames.size() != p.rects.size()) continue;
+        const int w = std::stoi(conf["config.width"]), h = std::stoi(conf["config.height"]);
+        SCOPED_TRACE(entry.path().stem().string());
+        Compose(p, w, h, [&](int k, const Raster& canvas) {
+            Expected e;
+            const std::string px = conf[frames[k] + ".pixels"];
+            if (px.empty() || !ReadRgba(pygif / px, w, h, e)) return;
+            EXPECT_EQ(CompareScreen(canvas, e), 0) << "frame " << k;
+            ++compared;
+        });
+    }
+    const fs::path peterdn = kCorpus / "gif" / "peterdn-gif-test-suite" / "gifs";
+    for (const auto& entry : fs::directory_iterator(peterdn)) {
+        if (entry.path().extension() != ".gif") continue;
+        const std::string name = entry.path().stem().string();
+        const Played p = Play(entry.path());
+        Expected first;
+        const std::string suffix = p.rects.size() > 1 ? "-0" : "";
+        if (!ReadPng(peterdn / "frames" / (name + suffix + ".png"), first)) continue;
+        SCOPED_TRACE(name);
+        Compose(p, first.width, first.height, [&](int k, const Raster& canvas) {
+            Expected e;
+            const std::string file = name + (p.rects.size() > 1 ? "-" + std::to_string(k) : "");
+            if (!ReadPng(peterdn / "frames" / (file + ".png"), e)) return;
+            EXPECT_EQ(CompareScreen(canvas, e), 0) << "frame " << k;
+            ++compared;
+        });
+    }
+    EXPECT_GT(compared, 100);
+}
+
+// Reads the next image of a stream of PAM images (RGB or RGB_ALPHA, 8 bits)
+// as 0xRRGGBBAA pixels.
+bool ReadPam(std::FILE* in, Expected& out) {
+    int width = -1, height = -1, depth = -1;
+    char line[256];
+    if (!std::fgets(line, sizeof line, in) || std::string(line) != "P7\n") return false;
+    while (std::fgets(line, sizeof line, in) && std::string(line) != "ENDHDR\n") {
+        std::sscanf(line, "WIDTH %d", &width);
+        std::sscanf(line, "HEIGHT %d", &height);
+        std::sscanf(line, "DEPTH %d", &depth);
+    }
+    if (width <= 0 || height <= 0 || (depth != 3 && depth != 4)) return false;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * depth);
+    if (std::fread(px.data(), 1, px.size(), in) != px.size()) return false;
+    out = Expected{width, height, {}};
+    for (std::size_t i = 0; i < px.size(); i += depth) {
+        out.rgba.push_back((px[i] << 24) | (px[i + 1] << 16) | (px[i + 2] << 8) |
+                           (depth == 4 ? px[i + 3] : 0xFF));
+    }
+    return true;
+}
+
+TEST_F(GifCorpus, AnimationsComposeAsImageMagickCoalesces) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is missing; skipping";
+    int animations = 0, frames = 0;
+    long long pixels = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kCorpus / "gif")) {
+        if (entry.path().extension() != ".gif") continue;
+        const std::string name = fs::relative(entry.path(), kCorpus).string();
+        const Played p = Play(entry.path());
+        if (p.rects.size() < 2) continue;
+        SCOPED_TRACE(name);
+
+        // ImageMagick's frames, one PAM image after another.
+        const std::string cmd = "convert '" + entry.path().string() + "' -coalesce PAM:- 2>/dev/null";
+        // Read to the end before closing, so that ImageMagick never waits on a full pipe.
+        const auto drainAndClose = [](std::FILE* f) {
+            char rest[65536];
+            while (std::fread(rest, 1, sizeof rest, f) > 0) {
+            }
+            ::pclose(f);
+        };
+        std::unique_ptr<std::FILE, decltype(drainAndClose)> theirs(::popen(cmd.c_str(), "r"),
+                                                                   drainAndClose);
+        ASSERT_TRUE(theirs);
+
+        int right = 0, bottom = 0;
+        for (const FrameRect& r : p.rects) {
+            right = std::max(right, r.right);
+            bottom = std::max(bottom, r.bottom);
+        }
+        // A screen too large for a canvas is shown frame by frame instead.
+        GifCanvas canvas;
+        if (!canvas.Reset(right, bottom, 0)) continue;
+        for (std::size_t k = 0; k < p.rects.size(); ++k) {
+            canvas.Draw(p.bitmaps[k].empty() ? nullptr : &p.bitmaps[k], p.rects[k], p.controls[k]);
+            Expected e;
+            if (!ReadPam(theirs.get(), e)) break;  // ImageMagick gave up here
+            animations += k == 0;
+            ++frames;
+            // Where our canvas is opaque, ImageMagick's frame shows the same
+            // colour. (Where ours is transparent it may not be: ImageMagick
+            // fills what the first frame leaves uncovered with the opaque
+            // background once that frame is disposed of.)
+            const Raster& c = canvas.pixels();
+            int wrong = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < std::min(c.height, e.height); ++y) {
+                for (int x = 0; x < std::min(c.width, e.width); ++x) {
+                    const std::uint32_t got = c.at(x, y);
+                    if (got >> 24 != 0xFF) continue;
+                    ++pixels;
+                    const std::uint32_t want = e.rgba[static_cast<std::size_t>(y) * e.width + x];
+                    if ((want & 0xFF) == 0xFF && (got & 0xFFFFFF) == want >> 8) continue;
+                    if (wrong++ == 0) firstX = x, firstY = y;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "frame " << k << ", first at (" << firstX << ", " << firstY << ")";
+        }
+    }
+    std::printf("%d animations, %d frames, %lld opaque pixels compared\n", animations, frames, pixels);
+    EXPECT_GT(animations, 30);
+    EXPECT_GT(frames, 500);
+    EXPECT_GT(pixels, 1000000);
 }
 
 }  // namespace

@@ -2,8 +2,14 @@
 // LZW corner cases, row order, colour tables, delays and memory limits.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "gif_test_support.h"
@@ -516,7 +522,7 @@ TEST(GifDecoder, FramesOverTheMemoryBudgetGetNoBitmap) {
     b.Image(0, 0, 2, 1).Data(2, EncodeLzw(2, {1, 2}));
     b.Trailer();
     const gif_test::Decoded d = DecodeAll(b.bytes());
-    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.result, 2);  // frames it was asked for got no bitmap
     EXPECT_EQ(d.count, 51);
     EXPECT_TRUE(d.bitmaps[0].empty());
     EXPECT_TRUE(d.bitmaps[49].empty());
@@ -534,6 +540,237 @@ TEST(GifDecoder, FramesOverTheMemoryBudgetGetNoBitmap) {
     EXPECT_EQ(s.count, 10);
     EXPECT_FALSE(s.bitmaps[0].empty());
     EXPECT_TRUE(s.bitmaps[9].empty());
+}
+
+TEST(GifDecoder, ControlBlocksGiveTransparencyAndDisposalToTheNextImageOnly) {
+    const Bytes img = GifBuilder().Image(0, 0, 1, 1).Data(2, EncodeLzw(2, {1})).bytes();
+    const GifFrameControl opaque{};
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::vector<GifFrameControl> controls;
+        std::vector<std::uint32_t> delays;
+    };
+    const Case cases[] = {
+        // Disposal 2 with transparent index 3; the next image has no block of its own.
+        {"one block, two images",
+         GifBuilder().Header(1, 1, 2).Gce(5, 0x09, 3).Raw(img).Raw(img).Trailer().bytes(),
+         {{true, 3, 2}, opaque},
+         {5, 5}},
+        // The index is reported as stored also when the flag is clear.
+        {"restore, no transparency",
+         GifBuilder().Header(1, 1, 2).Gce(0, 0x0C, 7).Raw(img).Trailer().bytes(),
+         {{false, 7, 3}},
+         {0}},
+        {"disposal 7 and the user input flag",
+         GifBuilder().Header(1, 1, 2).Gce(0, 0x1E, 0).Raw(img).Trailer().bytes(),
+         {{false, 0, 7}},
+         {0}},
+        {"the later of two blocks",
+         GifBuilder().Header(1, 1, 2).Gce(1, 0x05, 2).Gce(2, 0x08, 1).Raw(img).Trailer().bytes(),
+         {{false, 1, 2}},
+         {2}},
+        {"a block after the last image",
+         GifBuilder().Header(1, 1, 2).Raw(img).Gce(9, 0x0D, 1).Trailer().bytes(),
+         {opaque},
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const gif_test::Decoded d = DecodeAll(c.file);
+        EXPECT_EQ(d.controls, c.controls);
+        EXPECT_EQ(d.delays, c.delays);
+    }
+}
+
+TEST(GifDecoder, TransparentPixelsHaveAlphaZeroWhenAskedFor) {
+    // Entries 1 and 3 hold the same colour; index 3 is transparent.
+    const Bytes table = {10, 20, 30, 200, 100, 50, 7, 8, 9, 200, 100, 50};
+    GifBuilder header;
+    header.Raw({'G', 'I', 'F', '8', '9', 'a', 4, 0, 2, 0, 0x81, 0, 0}).Raw(table);
+    const Bytes image = GifBuilder().Image(0, 0, 4, 2).Data(2, EncodeLzw(2, {0, 1, 2, 3, 3, 3, 1, 0})).bytes();
+    const Bytes transparent = GifBuilder().Raw(header.bytes()).Gce(0, 0x01, 3).Raw(image).bytes();
+    const Bytes opaque = GifBuilder().Raw(header.bytes()).Gce(0, 0x00, 3).Raw(image).bytes();
+
+    const gif_test::Decoded plain = DecodeAll(transparent);
+    const gif_test::Decoded masked = DecodeAll(transparent, GifLimits{}, true);
+    const gif_test::Decoded unflagged = DecodeAll(opaque, GifLimits{}, true);
+    ASSERT_FALSE(masked.bitmaps[0].empty());
+    const std::uint32_t e1 = 0xC86432;  // the colour of entries 1 and 3
+    const std::vector<std::uint32_t> want = {0xFF0A141E, 0xFF000000 | e1, 0xFF070809, e1,
+                                             e1,         e1,              0xFF000000 | e1, 0xFF0A141E};
+    EXPECT_EQ(masked.bitmaps[0].pixels, want);
+    for (const gif_test::Decoded* d : {&plain, &unflagged}) {
+        for (std::uint32_t p : d->bitmaps[0].pixels) EXPECT_EQ(p >> 24, 0xFFu);
+    }
+    // The frame's block and the first-frame copy do not change.
+    EXPECT_EQ(masked.frames.at(0).dib, plain.frames.at(0).dib);
+    EXPECT_EQ(masked.first.bytes, plain.first.bytes);
+}
+
+TEST(GifDecoder, EachFrameIsChargedItsWholeCost) {
+    // 1 x 1 frames with bitmaps: 4 bytes of pixels, but a palette and the
+    // frame's records besides. A budget for ten such frames gives ten.
+    const Bytes file = gif_test::TinyImages(100);
+    const std::uint64_t perFrame = 4 + 1024 + kGifFrameRecordBytes;
+    GifLimits limits;
+    limits.frameSetBytes = 10 * perFrame + perFrame / 2;
+    std::vector<Raster> bitmaps(100);
+    std::vector<Palette> palettes(100);
+    std::vector<FrameRect> rects(100);
+    GifFrameSet fs;
+    fs.bitmaps = &bitmaps;
+    fs.palettes = &palettes;
+    fs.rects = &rects;
+    EXPECT_EQ(DecodeGif(ByteSpan(file.data(), file.size()), nullptr, &fs, nullptr, limits), 2);
+    EXPECT_EQ(fs.frameCount, 100);
+    EXPECT_FALSE(bitmaps[9].empty());
+    EXPECT_FALSE(palettes[9].empty());
+    EXPECT_TRUE(bitmaps[10].empty());
+    EXPECT_TRUE(palettes[10].empty());
+    EXPECT_EQ(rects[99], (FrameRect{0, 0, 1, 1}));
+}
+
+TEST(GifDecoder, AtMostTheBitmapLimitOfFramesGetBitmaps) {
+    struct Case {
+        int images;
+        int limit;
+        int withBitmap;
+        int result;
+    };
+    const Case cases[] = {
+        {kGifMaxBitmapFrames + 2, kGifMaxBitmapFrames, kGifMaxBitmapFrames, 2},
+        {kGifMaxBitmapFrames, kGifMaxBitmapFrames, kGifMaxBitmapFrames, 0},
+        {5, 3, 3, 2},
+        {3, 3, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.images << " images, limit " << c.limit);
+        const Bytes file = gif_test::TinyImages(c.images);
+        const ByteSpan span(file.data(), file.size());
+        GifLimits limits;
+        limits.bitmapFrames = c.limit;
+        GifFrameSet counting;
+        EXPECT_EQ(DecodeGif(span, nullptr, &counting, nullptr, limits), 0);
+        ASSERT_EQ(counting.frameCount, c.images);
+
+        // The slots a caller makes: bitmaps only up to the limit.
+        std::vector<Raster> bitmaps;
+        std::vector<FrameRect> rects;
+        std::vector<std::uint32_t> delays;
+        std::vector<GifFrameControl> controls;
+        GifFrameSet fs;
+        fs.bitmaps = &bitmaps;
+        fs.rects = &rects;
+        fs.delays = &delays;
+        fs.controls = &controls;
+        ASSERT_TRUE(MakeGifFrameSlots(fs, counting.frameCount, limits));
+        EXPECT_EQ(bitmaps.size(), static_cast<std::size_t>(c.withBitmap));
+        EXPECT_EQ(rects.size(), static_cast<std::size_t>(c.images));
+        EXPECT_EQ(controls.size(), static_cast<std::size_t>(c.images));
+        int sunk = 0, last = -1;
+        fs.frameDibSink = [&](int index, ByteSpan) {
+            ++sunk;
+            last = index;
+        };
+        EXPECT_EQ(DecodeGif(span, nullptr, &fs, nullptr, limits), c.result);
+        EXPECT_EQ(fs.frameCount, c.images);
+        EXPECT_EQ(sunk, c.withBitmap);
+        EXPECT_EQ(last, c.withBitmap - 1);
+        // Every image is counted with its rectangle and delay.
+        EXPECT_EQ(delays.size(), static_cast<std::size_t>(c.images));
+        EXPECT_EQ(rects.back(), (FrameRect{0, 0, 1, 1}));
+    }
+}
+
+TEST(GifDecoder, FrameSlotsStayWithinTheBudget) {
+    std::vector<Raster> bitmaps(3);
+    std::vector<FrameRect> rects(3);
+    std::vector<std::uint32_t> delays(3);
+    GifFrameSet fs;
+    fs.bitmaps = &bitmaps;
+    fs.rects = &rects;
+    fs.delays = &delays;
+    GifLimits limits;
+    limits.frameSetBytes = 1000 * kGifFrameSlotBytes;
+    EXPECT_TRUE(MakeGifFrameSlots(fs, 1000, limits));
+    EXPECT_EQ(rects.size(), 1000u);
+    EXPECT_TRUE(delays.empty());
+    EXPECT_GE(delays.capacity(), 1000u);
+    // One image more than the budget holds: no slots at all.
+    EXPECT_FALSE(MakeGifFrameSlots(fs, 1001, limits));
+    EXPECT_TRUE(bitmaps.empty());
+    EXPECT_TRUE(rects.empty());
+    EXPECT_EQ(rects.capacity(), 0u);
+}
+
+TEST(GifDecoder, AnAllocationFailureInTheHandOutIsNoMemory) {
+    // The caller's own sink fails for frame 1: that frame is lost, the walk
+    // goes on, and the call answers "no memory" instead of throwing.
+    const Bytes img = GifBuilder().Image(0, 0, 2, 1).Data(2, EncodeLzw(2, {1, 2})).bytes();
+    const Bytes file = GifBuilder().Header(2, 1, 2).Raw(img).Raw(img).Raw(img).Trailer().bytes();
+    std::vector<Raster> bitmaps(3);
+    std::vector<Palette> palettes(3);
+    std::vector<int> sunk;
+    GifFrameSet fs;
+    fs.bitmaps = &bitmaps;
+    fs.palettes = &palettes;
+    fs.frameDibSink = [&](int index, ByteSpan) {
+        if (index == 1) throw std::bad_alloc();
+        sunk.push_back(index);
+    };
+    EXPECT_EQ(DecodeGif(ByteSpan(file.data(), file.size()), nullptr, &fs, nullptr), 2);
+    EXPECT_EQ(fs.frameCount, 3);
+    EXPECT_EQ(sunk, (std::vector<int>{0, 2}));
+    EXPECT_FALSE(bitmaps[2].empty());
+}
+
+// Decodes a file of 1 x 1 images with no limits of its own in an address
+// space limited to a little more than the process holds now, so that the
+// frames' palettes (a kilobyte each) run out of memory for real. Exits 0
+// when the call answered "no memory" after counting and handing out every
+// image it could.
+[[noreturn]] void DecodeOutOfMemory(const Bytes& file, int images) {
+    std::vector<Raster> bitmaps(static_cast<std::size_t>(images));
+    std::vector<Palette> palettes(static_cast<std::size_t>(images));
+    std::vector<std::uint32_t> delays;
+    delays.reserve(static_cast<std::size_t>(images));
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    const auto bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                       (32u << 20);
+    const rlimit limit{bytes, bytes};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+    GifLimits unlimited;
+    unlimited.frameSetBytes = UINT64_MAX;
+    unlimited.bitmapFrames = images;
+    GifFrameSet fs;
+    fs.bitmaps = &bitmaps;
+    fs.palettes = &palettes;
+    fs.delays = &delays;
+    const int result = DecodeGif(ByteSpan(file.data(), file.size()), nullptr, &fs, nullptr, unlimited);
+    const bool someDecoded = !palettes.front().empty() && palettes.back().empty();
+    const bool everyImage =
+        fs.frameCount == images && delays.size() == static_cast<std::size_t>(images);
+    std::_Exit(result == 2 && everyImage && someDecoded ? 0 : 1);
+}
+
+// Address space limits do not mix with AddressSanitizer's shadow memory.
+TEST(GifDecoderDeathTest, RunningOutOfMemoryIsNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "under AddressSanitizer";
+#endif
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const int images = 100000;
+    const Bytes file = gif_test::TinyImages(images);
+    EXPECT_EXIT(DecodeOutOfMemory(file, images), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GifDecoder, ReadGifFileReadsTheFile) {

@@ -101,10 +101,11 @@ public:
         Table(tableBits, 0);
         return *this;
     }
-    GifBuilder& Gce(std::uint16_t delay) {
-        m_b.insert(m_b.end(), {0x21, 0xF9, 4, 0});
+    // packed: disposal method in bits 2-4, transparency flag in bit 0.
+    GifBuilder& Gce(std::uint16_t delay, std::uint8_t packed = 0, std::uint8_t transparentIndex = 0) {
+        m_b.insert(m_b.end(), {0x21, 0xF9, 4, packed});
         Le16(delay);
-        m_b.insert(m_b.end(), {0, 0});
+        m_b.insert(m_b.end(), {transparentIndex, 0});
         return *this;
     }
     GifBuilder& Comment(const char* text) {
@@ -199,6 +200,18 @@ struct Frame {
     }
 };
 
+// A GIF of `images` 1 x 1 images of two bytes each: one image descriptor,
+// then the minimum code size 2 and an empty run of data sub-blocks over and
+// over. Each such pair counts as another image of the last descriptor.
+inline Bytes TinyImages(int images) {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+               0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0};
+    b.reserve(b.size() + 2 * static_cast<std::size_t>(images) + 1);
+    for (int i = 0; i < images; ++i) b.insert(b.end(), {2, 0});
+    b.push_back(0x3B);
+    return b;
+}
+
 struct Decoded {
     int result = -1;
     int count = -1;
@@ -206,12 +219,15 @@ struct Decoded {
     std::vector<Palette> palettes;
     std::vector<FrameRect> rects;
     std::vector<std::uint32_t> delays;
+    std::vector<GifFrameControl> controls;
     std::map<int, Frame> frames;  // by index, each decoded frame's block
     PackedDib first;
 };
 
-// Counts, then decodes every image as the viewer does.
-inline Decoded DecodeAll(const Bytes& file, const GifLimits& limits = GifLimits{}) {
+// Counts, then decodes every image as the viewer does (with a bitmap slot
+// for every image, also past the bitmap limit).
+inline Decoded DecodeAll(const Bytes& file, const GifLimits& limits = GifLimits{},
+                         bool transparentAlpha = false) {
     Decoded d;
     const ByteSpan span(file.data(), file.size());
     GifFrameSet counting;
@@ -220,11 +236,14 @@ inline Decoded DecodeAll(const Bytes& file, const GifLimits& limits = GifLimits{
     d.bitmaps.resize(n);
     d.palettes.resize(n);
     d.rects.resize(n);
+    d.controls.resize(n);
     GifFrameSet fs;
     fs.bitmaps = &d.bitmaps;
     fs.palettes = &d.palettes;
     fs.rects = &d.rects;
     fs.delays = &d.delays;
+    fs.controls = &d.controls;
+    fs.transparentAlpha = transparentAlpha;
     fs.frameDibSink = [&](int i, ByteSpan dib) { d.frames[i].dib.assign(dib.begin(), dib.end()); };
     d.result = DecodeGif(span, nullptr, &fs, &d.first, limits);
     d.count = fs.frameCount;

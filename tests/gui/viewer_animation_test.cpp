@@ -15,6 +15,10 @@ constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
 constexpr std::uint32_t kBlue = 0xFF0000FFu;
 
+// A frame delay (hundredths of a second) long enough that the real timer
+// never steps a frame while a test drives the steps itself.
+constexpr int kLong = 6000;
+
 // Four cursor frames of distinct colours.
 const std::vector<std::uint32_t> kFrameColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 
@@ -27,6 +31,11 @@ private slots:
     void gifPlaysOnceInSlideshow();
     void singleFrameGifHasNoTimer();
     void scrollingRestartsGifOnClearedBackground();
+    void gifShowsEarlierFramesThroughTransparentPixels();
+    void gifDisposal_data();
+    void gifDisposal();
+    void gifFrameWithoutBitmapIsSkipped();
+    void scrolledGifShowsTheCanvasAtTheBarsPositions();
     void animatedCursorLearnsItsFrameCount();
     void speedChangeTakesEffectAtNextTick();
     void minimisedViewerPausesCursors();
@@ -43,12 +52,13 @@ private:
 };
 
 std::string ViewerAnimationTest::ThreeFrameGif() {
-    // Logical screen 40 x 20: red left half (10), green right half (20), a
-    // blue bar across the middle (30).
+    // Logical screen 40 x 20: red left half, green right half, a blue bar
+    // across the middle; delays of one, two and three times kLong.
     const std::string path = File("three.gif");
     if (!QFile::exists(QString::fromStdString(path))) {
         viewer_fixtures::WriteGif(path, 40, 20,
-                                  {{0, 0, 20, 20, 0, 10}, {20, 0, 20, 20, 1, 20}, {10, 5, 20, 10, 2, 30}});
+                                  {{0, 0, 20, 20, 0, kLong}, {20, 0, 20, 20, 1, 2 * kLong},
+                                   {10, 5, 20, 10, 2, 3 * kLong}});
     }
     return path;
 }
@@ -64,11 +74,11 @@ void ViewerAnimationTest::gifPlaysEachFrameForItsDelayAndLoops() {
         std::uint32_t left, right, middle;
     };
     const Expect expected[] = {
-        {100, kRed, bg, kRed},        // frame 0
-        {200, kRed, kGreen, kRed},    // frame 1 over frame 0
-        {300, kRed, kGreen, kBlue},   // frame 2 over both
-        {100, kRed, bg, kRed},        // frame 0 again, on a cleared background
-        {200, kRed, kGreen, kRed},
+        {10 * kLong, kRed, bg, kRed},      // frame 0
+        {20 * kLong, kRed, kGreen, kRed},  // frame 1 over frame 0
+        {30 * kLong, kRed, kGreen, kBlue}, // frame 2 over both
+        {10 * kLong, kRed, bg, kRed},      // frame 0 again, on a cleared background
+        {20 * kLong, kRed, kGreen, kRed},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         if (i > 0) h.view->OnTimer(h.view->TimerId());
@@ -128,7 +138,7 @@ void ViewerAnimationTest::scrollingRestartsGifOnClearedBackground() {
     QVERIFY(h.SetClient(400, 300));
     const std::string path = File("tall.gif");
     QVERIFY(viewer_fixtures::WriteGif(path, 40, 600,
-                                      {{0, 0, 20, 600, 0, 10}, {20, 0, 20, 20, 1, 20}}));
+                                      {{0, 0, 20, 600, 0, kLong}, {20, 0, 20, 20, 1, 2 * kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
     QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
@@ -138,14 +148,123 @@ void ViewerAnimationTest::scrollingRestartsGifOnClearedBackground() {
     h.view->OnTimer(h.view->TimerId());
     QImage shown = h.Paint();
     QCOMPARE(Pixel(shown, 25, 5), kGreen);
-    QCOMPARE(h.view->TimerPeriod(), 200);
+    QCOMPARE(h.view->TimerPeriod(), 20 * kLong);
     h.view->OnScroll(Qt::Vertical, CViewWnd::SbLineDown, 0);
     shown = h.Paint();
     QCOMPARE(h.view->ScrollPos(Qt::Vertical), 20);
     QCOMPARE(h.view->FrameIndex(), 1);         // frame 0 was drawn again
-    QCOMPARE(h.view->TimerPeriod(), 100);
+    QCOMPARE(h.view->TimerPeriod(), 10 * kLong);
     QCOMPARE(Pixel(shown, 25, 5), h.view->WindowColour());  // frame 1 cleared away
     QCOMPARE(Pixel(shown, 5, 5), kRed);
+}
+
+void ViewerAnimationTest::gifShowsEarlierFramesThroughTransparentPixels() {
+    ViewerHarness h;
+    const std::string path = File("see-through.gif");
+    // A red screen, then a 4 x 2 rectangle of green and transparent black
+    // pixels in a checkerboard.
+    std::vector<int> checker;
+    for (int i = 0; i < 8; ++i) checker.push_back((i + i / 4) % 2 ? 3 : 1);
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
+                                      {{0, 0, 40, 20, 0, kLong}, {10, 5, 4, 2, 0, kLong, 0, 3, checker}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    h.Paint();
+    h.view->OnTimer(h.view->TimerId());
+    const QImage shown = h.Paint();
+    for (int i = 0; i < 8; ++i) {
+        const int x = 10 + i % 4, y = 5 + i / 4;
+        QCOMPARE(Pixel(shown, x, y), checker[std::size_t(i)] == 1 ? kGreen : kRed);
+    }
+    QCOMPARE(Pixel(shown, 20, 10), kRed);
+}
+
+void ViewerAnimationTest::gifDisposal_data() {
+    QTest::addColumn<int>("disposal");
+    QTest::addColumn<bool>("background");  // the rectangle shows the window colour
+    QTest::addColumn<std::uint32_t>("colour");
+    QTest::newRow("0 leaves the frame") << 0 << false << kGreen;
+    QTest::newRow("1 leaves the frame") << 1 << false << kGreen;
+    QTest::newRow("2 clears to the background") << 2 << true << 0u;
+    QTest::newRow("3 restores the frame before") << 3 << false << kRed;
+}
+
+// A red screen, a green rectangle with the disposal method under test, then
+// a blue one elsewhere: what the green rectangle shows with the blue frame.
+void ViewerAnimationTest::gifDisposal() {
+    QFETCH(int, disposal);
+    QFETCH(bool, background);
+    QFETCH(std::uint32_t, colour);
+    ViewerHarness h;
+    const std::string path = File("disposal.gif");
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
+                                      {{0, 0, 40, 20, 0, kLong},
+                                       {10, 5, 8, 4, 1, kLong, disposal},
+                                       {30, 0, 4, 4, 2, kLong}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    h.Paint();
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(Pixel(h.Paint(), 12, 6), kGreen);
+    h.view->OnTimer(h.view->TimerId());
+    const QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 12, 6), background ? h.view->WindowColour() : colour);
+    QCOMPARE(Pixel(shown, 31, 1), kBlue);
+    QCOMPARE(Pixel(shown, 5, 5), kRed);
+    // The next pass starts on a cleared canvas.
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(Pixel(h.Paint(), 31, 1), kRed);
+}
+
+void ViewerAnimationTest::gifFrameWithoutBitmapIsSkipped() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string path = File("huge-middle.gif");
+    // The middle frame is far over the memory budget: counted, never decoded.
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 20,
+                                      {{0, 0, 40, 20, 0, kLong}, {0, 0, 65535, 65535, 1, 2 * kLong, 0, -1, {1, 1}},
+                                       {30, 0, 4, 4, 2, kLong}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(h.view->Extent(), QRect(0, 0, 65535, 65535));
+    QCOMPARE(Pixel(h.Paint(), 5, 5), kRed);
+    h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(Pixel(h.Paint(), 5, 5), kRed);  // nothing drawn for it
+    QCOMPARE(h.view->TimerPeriod(), 20 * kLong);  // but its delay counts
+    h.view->OnTimer(h.view->TimerId());
+    const QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 31, 1), kBlue);
+    QCOMPARE(Pixel(shown, 5, 5), kRed);
+    QCOMPARE(h.view->FrameIndex(), 0);
+}
+
+// The composed picture scrolls as a still picture does: a frame drawn
+// after a scroll lands where its rectangle lies in the shifted picture.
+void ViewerAnimationTest::scrolledGifShowsTheCanvasAtTheBarsPositions() {
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    const std::string path = File("scrolled.gif");
+    QVERIFY(viewer_fixtures::WriteGif(path, 40, 600,
+                                      {{0, 0, 40, 600, 0, kLong}, {0, 100, 40, 20, 1, kLong}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    h.Paint();
+    h.Paint();
+    QVERIFY(h.view->ScrollBarShown(Qt::Vertical));
+    h.view->OnScroll(Qt::Vertical, CViewWnd::SbLineDown, 0);
+    h.Paint();
+    QCOMPARE(h.view->ScrollPos(Qt::Vertical), 20);
+    h.view->OnTimer(h.view->TimerId());
+    // (600 - 300) x 20 / 100 = 60 rows scrolled: rows 100-119 show at 40-59.
+    const QImage shown = h.Paint();
+    QCOMPARE(Pixel(shown, 5, 39), kRed);
+    QCOMPARE(Pixel(shown, 5, 40), kGreen);
+    QCOMPARE(Pixel(shown, 5, 59), kGreen);
+    QCOMPARE(Pixel(shown, 5, 60), kRed);
 }
 
 void ViewerAnimationTest::animatedCursorLearnsItsFrameCount() {

@@ -129,11 +129,16 @@ struct GifFrame {
     int left, top, width, height;
     int colourIndex;  // into the four-colour table: 0 red, 1 green, 2 blue, 3 black
     int delay;        // hundredths of a second
+    int disposal = 0;
+    int transparentIndex = -1;  // -1: no transparent colour
+    // When not empty: the frame's first indexes in reading order, instead
+    // of colourIndex everywhere.
+    std::vector<int> pixels = {};
 };
 
-// A GIF89a with a global table of four colours and one solid-colour image
-// per frame. The LZW data restarts with a clear code every two pixels, so
-// every code stays 3 bits wide.
+// A GIF89a with a global table of four colours and one image per frame,
+// each after its graphic control extension. The LZW data restarts with a
+// clear code every two pixels, so every code stays 3 bits wide.
 inline bool WriteGif(const std::string& path, int width, int height,
                      const std::vector<GifFrame>& frames) {
     QByteArray file("GIF89a");
@@ -145,9 +150,11 @@ inline bool WriteGif(const std::string& path, int width, int height,
     const unsigned char table[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
     file.append(reinterpret_cast<const char*>(table), 12);
     for (const GifFrame& f : frames) {
-        file.append("\x21\xF9\x04\x00", 4);
+        file.append("\x21\xF9\x04", 3);
+        file.append(char((f.disposal << 2) | (f.transparentIndex >= 0 ? 1 : 0)));
         Put16(file, static_cast<unsigned>(f.delay));
-        file.append("\x00\x00", 2);
+        file.append(char(f.transparentIndex >= 0 ? f.transparentIndex : 0));
+        file.append(char(0));
         file.append(char(0x2C));
         Put16(file, static_cast<unsigned>(f.left));
         Put16(file, static_cast<unsigned>(f.top));
@@ -156,10 +163,12 @@ inline bool WriteGif(const std::string& path, int width, int height,
         file.append(char(0));
         file.append(char(2));  // minimum code size
         std::vector<int> codes;
-        const int pixels = f.width * f.height;
-        for (int i = 0; i < pixels; ++i) {
+        // Given pixels may be fewer than the frame holds: the rest stay 0.
+        const std::size_t pixels =
+            f.pixels.empty() ? std::size_t(f.width) * std::size_t(f.height) : f.pixels.size();
+        for (std::size_t i = 0; i < pixels; ++i) {
             if (i % 2 == 0) codes.push_back(4);  // clear
-            codes.push_back(f.colourIndex);
+            codes.push_back(f.pixels.empty() ? f.colourIndex : f.pixels[i]);
         }
         codes.push_back(5);  // end
         QByteArray data;

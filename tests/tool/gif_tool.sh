@@ -26,9 +26,34 @@ for args in "" "$data/sdl-rgbrgb.gif" "$work/missing.gif $work/x" "$work $work/x
     check "no stdout for 'gif $args'" "" "$(cat "$work/out")"
 done
 
-# A 13-byte file is too short: result 1, no frames, exit 0.
+# The exit status is the decoder's result code: 1 for a file too short
+# (13 bytes), 3 for a version other than 87a and 89a, 0 for a good file.
 head -c 13 "$data/sdl-rgbrgb.gif" >"$work/short.gif"
-check "short file" "result 1 frames 0" "$("$tool" gif "$work/short.gif" "$work/short")"
+{ printf 'GIF88a'; tail -c +7 "$data/sdl-rgbrgb.gif"; } >"$work/v88.gif"
+cp "$data/sdl-rgbrgb.gif" "$work/good.gif"
+for c in "short.gif|result 1 frames 0|1" "v88.gif|result 3 frames 0|3" "good.gif|result 0 frames 6|0"; do
+    IFS='|' read -r name line code <<<"$c"
+    "$tool" gif "$work/$name" "$work/status" >"$work/out"
+    status=$?
+    check "$name result line" "$line" "$(tail -1 "$work/out")"
+    check "$name exit status" "$code" "$status"
+done
+
+# A frame far over the memory budget (65535 x 65535) before a 1 x 1 one: it
+# is counted with its rectangle, marked, and gets no file; the result and
+# the exit status say "no memory".
+{
+    printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff'
+    printf '\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x00'
+    printf '\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4c\x01\x00\x3b'
+} >"$work/huge.gif"
+expected="frame 0 rect 0 0 65535 65535 delay 0 no bitmap
+frame 1 rect 0 0 1 1 delay 0
+result 2 frames 2"
+check "frame over the budget" "$expected" "$("$tool" gif "$work/huge.gif" "$work/huge")"
+"$tool" gif "$work/huge.gif" "$work/huge" >/dev/null
+check "frame over the budget: exit status" 2 $?
+check "frame over the budget: files" "huge-1.bmp" "$(cd "$work" && ls huge-*.bmp)"
 
 # Rectangles and delays of an animation with sub-rectangle frames.
 expected="frame 0 rect 0 0 100 100 delay 100
