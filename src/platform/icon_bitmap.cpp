@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "codecs/size_budget.h"
@@ -10,16 +11,26 @@
 namespace peekar {
 namespace {
 
+// Pixels are 0xAARRGGBB words, which libpng reads and writes as B, G, R, A.
+static_assert(std::endian::native == std::endian::little);
+
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Largest pixel buffer one icon image may need (4096 x 4096 x 4 bytes).
 constexpr std::uint64_t kIconPixelBudgetBytes = 64ull * 1024 * 1024;
 
-bool WithinBudget(std::uint64_t width, std::uint64_t height, const std::uint64_t* budget) {
-    return !budget || width * height <= *budget;
+// Charges an image whose header passed the size checks; false (nothing
+// charged) when it is over what is left.
+bool BeginDecode(std::uint64_t width, std::uint64_t height, IconDecodeBudget* budget) {
+    if (!budget) return true;
+    if (!budget->Allows(width, height)) return false;
+    budget->Charge(width, height);
+    return true;
 }
 
-bool DecodePng(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
+// The PNG's header (IHDR) is read first and its size checked before the
+// pixel buffer is made; libpng reads only the chunks that change pixels.
+bool DecodePng(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -27,29 +38,21 @@ bool DecodePng(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
     if (image.width == 0 || image.height == 0 || image.width > kMaxIconSide ||
         image.height > kMaxIconSide ||
         !CheckedSize(image.width, image.height, 0, kIconPixelBudgetBytes / 4) ||
-        !WithinBudget(image.width, image.height, budget)) {
+        !BeginDecode(image.width, image.height, budget)) {
         png_image_free(&image);
         return false;
     }
     image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, pixels.data(),
-                               static_cast<png_int_32>(image.width * 4), nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
     IconBitmap bitmap;
     bitmap.width = static_cast<int>(image.width);
     bitmap.height = static_cast<int>(image.height);
     bitmap.alpha = true;
-    bitmap.colour.resize(pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&pixels[i]);
-        bitmap.colour[i] = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                           (static_cast<std::uint32_t>(p[2]) << 16) |
-                           (static_cast<std::uint32_t>(p[3]) << 24);
+    bitmap.colour.resize(static_cast<std::size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, bitmap.colour.data(),
+                               static_cast<png_int_32>(image.width * 4), nullptr)) {
+        png_image_free(&image);
+        return false;
     }
-    bitmap.mask.assign(pixels.size(), 0);
     out = std::move(bitmap);
     return true;
 }
@@ -68,7 +71,7 @@ std::uint32_t Channel(std::uint32_t value, std::uint32_t mask) {
     return max ? (v * 255 + max / 2) / max : 0;
 }
 
-bool DecodeDib(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
+bool DecodeDib(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
     std::uint32_t headerSize = 0;
     if (!ReadLe32(bytes, 0, headerSize)) return false;
     std::int64_t width = 0, fullHeight = 0;
@@ -91,9 +94,9 @@ bool DecodeDib(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
     }
     const std::int64_t height = fullHeight / 2;
     if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide) return false;
-    if (!WithinBudget(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), budget))
-        return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    if (!BeginDecode(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), budget))
+        return false;
 
     std::uint64_t pos = headerSize;
     std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
@@ -181,12 +184,8 @@ bool IsPngSignature(ByteSpan bytes) {
            std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
 }
 
-bool DecodeIconImage(ByteSpan bytes, IconBitmap& out, std::uint64_t* pixelBudget) {
-    const bool ok = IsPngSignature(bytes) ? DecodePng(bytes, out, pixelBudget)
-                                          : DecodeDib(bytes, out, pixelBudget);
-    if (ok && pixelBudget)
-        *pixelBudget -= static_cast<std::uint64_t>(out.width) * static_cast<std::uint64_t>(out.height);
-    return ok;
+bool DecodeIconImage(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
+    return IsPngSignature(bytes) ? DecodePng(bytes, out, budget) : DecodeDib(bytes, out, budget);
 }
 
 int PeekIconImageDepth(ByteSpan head) {
