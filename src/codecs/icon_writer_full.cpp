@@ -20,6 +20,14 @@ constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
 constexpr int kPngSide = 256;
 
+// The 0xAARRGGBB colour a masked image's pixel is saved with.
+std::uint32_t MaskedPixelColour(std::uint32_t colour, std::uint8_t mask) {
+    colour &= 0xFFFFFFu;
+    if (!mask) return colour | 0xFF000000u;     // opaque
+    if (colour == 0) return 0;                  // transparent
+    return (0xFFFFFFu ^ colour) | 0xFF000000u;  // inverting: its colour on white
+}
+
 // One image in the file's form: colour 0xAARRGGBB, top row first, with the
 // colour of fully transparent pixels cleared.
 struct Pixels {
@@ -88,13 +96,6 @@ std::vector<std::uint8_t> EncodeDib(const Pixels& p) {
 std::uint8_t SizeByte(int side) { return side < 256 ? static_cast<std::uint8_t>(side) : 0; }
 
 }  // namespace
-
-std::uint32_t MaskedPixelColour(std::uint32_t colour, std::uint8_t mask) {
-    colour &= 0xFFFFFFu;
-    if (!mask) return colour | 0xFF000000u;           // opaque
-    if (colour == 0) return 0;                        // transparent
-    return (0xFFFFFFu ^ colour) | 0xFF000000u;        // inverting: its colour on white
-}
 
 std::vector<std::uint8_t> FullColourIconFileBytes(const std::vector<IconBitmap>& images) {
     if (images.empty() || images.size() > 65535) return {};

@@ -18,9 +18,6 @@
 
 namespace peekar {
 
-// The 0xAARRGGBB colour a masked image's pixel is saved with.
-std::uint32_t MaskedPixelColour(std::uint32_t colour, std::uint8_t mask);
-
 // The file's bytes; empty when there is no image, more than 65535 images or
 // an image that is not valid or cannot be encoded.
 std::vector<std::uint8_t> FullColourIconFileBytes(const std::vector<IconBitmap>& images);
