@@ -295,6 +295,39 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
     }
 }
 
+// True when the sink's input has agreed on a format.
+bool SinkNegotiated(GstElement* pipeline, const char* sinkProperty) {
+    GstElement* sink = nullptr;
+    g_object_get(pipeline, sinkProperty, &sink, nullptr);
+    if (!sink) return false;
+    bool negotiated = false;
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+            negotiated = true;
+            gst_caps_unref(caps);
+        }
+        gst_object_unref(pad);
+    }
+    gst_object_unref(sink);
+    return negotiated;
+}
+
+// Why a preroll did not finish in time. When the file was read and its
+// streams found, but one of them never agreed on a format with its sink, the
+// file cannot be played: some streams of a file stall that way instead of
+// failing (a format no converter takes, while the other stream prerolls).
+// Only a pipeline that got nowhere, or whose sinks all have their formats,
+// is a device that did not answer.
+MciError StalledPrerollError(GstElement* pipeline) {
+    gint audioStreams = 0;
+    gint videoStreams = 0;
+    g_object_get(pipeline, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
+    if (audioStreams == 0 && videoStreams == 0) return MciError::Timeout;
+    if (videoStreams > 0 && !SinkNegotiated(pipeline, "video-sink")) return MciError::UnsupportedFile;
+    if (audioStreams > 0 && !SinkNegotiated(pipeline, "audio-sink")) return MciError::UnsupportedFile;
+    return MciError::Timeout;
+}
+
 // MIDI files, whatever their device type, pass a structural check first.
 MciError CheckMidiContent(const std::string& path, int fd, std::uint64_t size) {
     constexpr std::uint64_t kLargestMidi = 64u << 20;
@@ -531,7 +564,7 @@ MciError GstMciDevices::Prepare(Device& device, const MciOpenParams& params, boo
     if (ret == GST_STATE_CHANGE_FAILURE) return MciError::UnsupportedFile;
     if (ret == GST_STATE_CHANGE_ASYNC) {
         device.stuck = true;
-        return MciError::Timeout;
+        return StalledPrerollError(device.pipeline);
     }
 
     gint audioStreams = 0;

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPixmap>
 
+#include <memory>
+
 #include "app/native_path.h"
 
 namespace peekar {
@@ -14,6 +16,22 @@ namespace {
 
 // The drag cursor of a copy; the default cursor when the picture is absent.
 constexpr const char* kDragCursor = ":/res/cursor146.xpm";
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const QString& filter,
+                                            const QString& title,
+                                            const std::string& initialFolder) {
+    auto dialog = std::make_unique<QFileDialog>(owner, title, FromNativePath(initialFolder), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog, in Japanese like the rest of the program: a desktop's
+    // native dialog would speak the user's locale.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+namespace {
 
 class QtDialogProvider final : public DialogProvider {
 public:
@@ -29,18 +47,17 @@ public:
     std::optional<SaveChoice> SaveFileOfType(QWidget* owner, const QStringList& types,
                                              const QString& title,
                                              const std::string& initialFolder) override {
-        QFileDialog dialog(owner, title, FromNativePath(initialFolder));
-        dialog.setNameFilters(types);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        const std::unique_ptr<QFileDialog> dialog =
+            MakeSaveDialog(owner, types.value(0), title, initialFolder);
+        dialog->setNameFilters(types);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
         // Two types may share one pattern: the selected filter's text tells
         // them apart (the dialog keeps the texts without outer spaces).
-        const QString selected = dialog.selectedNameFilter().simplified();
+        const QString selected = dialog->selectedNameFilter().simplified();
         int type = 0;
         for (int i = 0; i < types.size(); ++i)
             if (types[i].simplified() == selected) type = i;
-        return SaveChoice{ToNativePath(dialog.selectedFiles().front()), type};
+        return SaveChoice{ToNativePath(dialog->selectedFiles().front()), type};
     }
 
     QMessageBox::StandardButton MessageBox(QWidget* owner, const QString& text,
