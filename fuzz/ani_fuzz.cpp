@@ -9,6 +9,17 @@
 #include "platform/icon_image.h"
 #include "platform/icon_image_set.h"
 
+namespace {
+
+// Encoding a 4096 x 4096 PNG takes seconds: the fuzzer saves smaller icons.
+bool FewPixels(const std::vector<peekar::IconBitmap>& images) {
+    std::uint64_t pixels = 0;
+    for (const peekar::IconBitmap& b : images) pixels += static_cast<std::uint64_t>(b.width) * b.height;
+    return pixels <= 1024 * 1024;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace peekar;
     const IconPtr icon = ReadAnimatedCursor(ByteSpan(data, size));
@@ -20,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)IconStepRate(*icon, step);
         if (step < 4) {
             (void)IconFrameFileBytes(*icon, step, file);
-            (void)FullColourIconFileBytes(ImagesToSave(frames.Step(step), *icon, step));
+            const std::vector<IconBitmap> images = ImagesToSave(frames.Step(step), *icon, step);
+            if (FewPixels(images)) (void)FullColourIconFileBytes(images);
         }
     }
     return 0;

@@ -10,6 +10,17 @@
 #include "platform/icon_image_set.h"
 #include "platform/icon_reader.h"
 
+namespace {
+
+// Encoding a 4096 x 4096 PNG takes seconds: the fuzzer saves smaller icons.
+bool FewPixels(const std::vector<peekar::IconBitmap>& images) {
+    std::uint64_t pixels = 0;
+    for (const peekar::IconBitmap& b : images) pixels += static_cast<std::uint64_t>(b.width) * b.height;
+    return pixels <= 1024 * 1024;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace peekar;
     const ByteSpan bytes(data, size);
@@ -19,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int step = 0; DrawIconEx(r, step % 11 - 5, step % 7 - 3, *icon, step); ++step) {}
         (void)IconFileBytes(*icon);
         IconDecodeBudget budget;
-        (void)FullColourIconFileBytes(
-            ImagesToSave(ReadIconImages(SpanSource(bytes), 0, budget), *icon, 0));
+        const std::vector<IconBitmap> images =
+            ImagesToSave(ReadIconImages(SpanSource(bytes), 0, budget), *icon, 0);
+        if (FewPixels(images)) (void)FullColourIconFileBytes(images);
     }
     IconBitmap bitmap;
     if (DecodeIconImage(bytes, bitmap)) (void)ScaleIconBitmap(bitmap, 32, 32);

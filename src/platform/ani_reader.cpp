@@ -51,10 +51,8 @@ IconBitmap TransparentFrame() {
 
 bool ReadFrame(ByteSpan data, IconBitmap& out, IconDecodeBudget& budget) {
     if (IsIconFileFrame(data)) return ReadIconFileImage(SpanSource(data), out, &budget);
-    IconBitmap raw;  // frames stored as bare images rather than icon files
-    if (!DecodeIconImage(data, raw, &budget)) return false;
-    out = ScaleIconBitmap(raw, kIconSize, kIconSize);
-    return true;
+    // Frames stored as bare images rather than icon files.
+    return DecodeIconImageAt(data, kIconSize, kIconSize, out, &budget);
 }
 
 }  // namespace

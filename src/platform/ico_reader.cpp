@@ -73,12 +73,9 @@ bool ReadIconFileImage(const ByteSource& source, IconBitmap& out, IconDecodeBudg
         tried.push_back(range);
         ++decoded;
         std::vector<std::uint8_t> bytes;
-        IconBitmap bitmap;
         if (source.ReadInto(range.first, range.second, bytes, kIconEntryBudgetBytes) &&
-            DecodeIconImage(bytes, bitmap, budget)) {
-            out = ScaleIconBitmap(bitmap, kIconSize, kIconSize);
+            DecodeIconImageAt(bytes, kIconSize, kIconSize, out, budget))
             return true;
-        }
     }
     return false;
 }

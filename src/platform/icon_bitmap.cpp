@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "codecs/size_budget.h"
+#include "codecs/zeroed_bytes.h"
 
 namespace peekar {
 namespace {
@@ -28,10 +29,10 @@ bool BeginDecode(std::uint64_t width, std::uint64_t height, IconDecodeBudget* bu
     return true;
 }
 
-// The PNG's header (IHDR) is read first and its size checked before the
-// pixel buffer is made; libpng reads only the chunks that change pixels.
-bool DecodePng(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
-    png_image image;
+// Reads a PNG's header (IHDR) and checks and charges its size, before any
+// pixel buffer is made; libpng then reads only the chunks that change
+// pixels. False (the image freed) when the PNG is refused.
+bool BeginPng(ByteSpan bytes, png_image& image, IconDecodeBudget* budget) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
@@ -43,16 +44,26 @@ bool DecodePng(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
         return false;
     }
     image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
+    return true;
+}
+
+// Decodes the pixels of a begun PNG into width x height words.
+bool FinishPng(png_image& image, std::uint32_t* pixels) {
+    const bool ok = png_image_finish_read(&image, nullptr, pixels,
+                                          static_cast<png_int_32>(image.width * 4), nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+bool DecodePng(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
+    png_image image;
+    if (!BeginPng(bytes, image, budget)) return false;
     IconBitmap bitmap;
     bitmap.width = static_cast<int>(image.width);
     bitmap.height = static_cast<int>(image.height);
     bitmap.alpha = true;
     bitmap.colour.resize(static_cast<std::size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, bitmap.colour.data(),
-                               static_cast<png_int_32>(image.width * 4), nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
+    if (!FinishPng(image, bitmap.colour.data())) return false;
     out = std::move(bitmap);
     return true;
 }
@@ -224,23 +235,32 @@ std::vector<Span> Spans(int source, int target) {
     return spans;
 }
 
-bool HasInvertingPixels(const IconBitmap& b) {
-    for (std::size_t i = 0; i < b.colour.size(); ++i)
+// A decoded image's pixels, wherever they are kept; no mask for an image
+// drawn by alpha alone.
+struct PixelView {
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+    const std::uint32_t* colour = nullptr;
+    const std::uint8_t* mask = nullptr;
+};
+
+bool HasInvertingPixels(const PixelView& b) {
+    if (b.alpha) return false;
+    const std::size_t count = static_cast<std::size_t>(b.width) * b.height;
+    for (std::size_t i = 0; i < count; ++i)
         if (b.mask[i] && b.colour[i] != 0) return true;
     return false;
 }
 
-}  // namespace
-
-IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
-    if (in.width == width && in.height == height) return in;
+IconBitmap ScalePixels(const PixelView& in, int width, int height) {
     IconBitmap out;
     out.width = width;
     out.height = height;
     const std::size_t count = static_cast<std::size_t>(width) * height;
     out.colour.resize(count);
     out.mask.assign(count, 0);
-    if (!in.alpha && HasInvertingPixels(in)) {
+    if (HasInvertingPixels(in)) {
         // Inverting pixels cannot be mixed: take the source pixel under the
         // centre of each target pixel.
         for (int y = 0; y < height; ++y) {
@@ -290,6 +310,50 @@ IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
+    if (in.width == width && in.height == height) return in;
+    return ScalePixels(PixelView{in.width, in.height, in.alpha, in.colour.data(),
+                                 in.mask.empty() ? nullptr : in.mask.data()},
+                       width, height);
+}
+
+bool DecodeIconImageAt(ByteSpan bytes, int width, int height, IconBitmap& out,
+                       IconDecodeBudget* budget) {
+    if (width <= 0 || height <= 0) return false;
+    if (!IsPngSignature(bytes)) {
+        IconBitmap full;
+        if (!DecodeDib(bytes, full, budget)) return false;
+        out = ScaleIconBitmap(full, width, height);
+        return true;
+    }
+    // The full-size pixels live only until they are scaled, in fresh zero
+    // pages: a large image costs its decoding, not a clearing pass as well.
+    png_image image;
+    if (!BeginPng(bytes, image, budget)) return false;
+    ZeroedBytes pixels;
+    if (!pixels.Allocate(static_cast<std::size_t>(image.width) * image.height * 4)) {
+        png_image_free(&image);
+        return false;
+    }
+    auto* colour = reinterpret_cast<std::uint32_t*>(pixels.data());
+    if (!FinishPng(image, colour)) return false;
+    const PixelView view{static_cast<int>(image.width), static_cast<int>(image.height), true, colour,
+                         nullptr};
+    if (view.width == width && view.height == height) {
+        IconBitmap same;
+        same.width = width;
+        same.height = height;
+        same.alpha = true;
+        same.colour.assign(colour, colour + static_cast<std::size_t>(width) * height);
+        out = std::move(same);
+    } else {
+        out = ScalePixels(view, width, height);
+    }
+    return true;
 }
 
 }  // namespace peekar

@@ -43,6 +43,11 @@ bool IsPngSignature(ByteSpan bytes);
 // the image is charged before its pixels are decoded.
 bool DecodeIconImage(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget = nullptr);
 
+// Decodes an image and scales it to width x height as ScaleIconBitmap does,
+// without keeping a full-size copy: what the readers of icons to draw use.
+bool DecodeIconImageAt(ByteSpan bytes, int width, int height, IconBitmap& out,
+                       IconDecodeBudget* budget = nullptr);
+
 // The colour depth stored in an image's own header (bit count of the DIB,
 // 32 for PNG), or 0 when it cannot be told from these bytes.
 int PeekIconImageDepth(ByteSpan head);

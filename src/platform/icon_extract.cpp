@@ -45,10 +45,9 @@ bool ReadProgramIcon(const ProgramResources& resources, int index, IconBitmap& o
         tried.push_back(range);
         ++decoded;
         std::vector<std::uint8_t> image;
-        IconBitmap bitmap;
-        if (!resources.IconImage(id, image) || !DecodeIconImage(image, bitmap, &budget)) continue;
-        out = ScaleIconBitmap(bitmap, kIconSize, kIconSize);
-        return true;
+        if (resources.IconImage(id, image) &&
+            DecodeIconImageAt(image, kIconSize, kIconSize, out, &budget))
+            return true;
     }
     return false;
 }
@@ -123,9 +122,9 @@ IconPtr ReadIcon(const ByteSource& source, int index, IconDecodeBudget& budget) 
             std::vector<std::uint8_t> bytes;
             IconBitmap bitmap;
             if (index != 0 || !ReadWholeIconFile(source, bytes) ||
-                !DecodeIconImage(bytes, bitmap, &budget))
+                !DecodeIconImageAt(bytes, kIconSize, kIconSize, bitmap, &budget))
                 return nullptr;
-            return StillIcon(ScaleIconBitmap(bitmap, kIconSize, kIconSize));
+            return StillIcon(std::move(bitmap));
         }
         case IconFileType::Program: {
             const auto resources = OpenProgramResources(source);
