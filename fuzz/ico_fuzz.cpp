@@ -5,21 +5,11 @@
 
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
+#include "full_colour_limit.h"
 #include "platform/icon_bitmap.h"
 #include "platform/icon_image.h"
 #include "platform/icon_image_set.h"
 #include "platform/icon_reader.h"
-
-namespace {
-
-// Encoding a 4096 x 4096 PNG takes seconds: the fuzzer saves smaller icons.
-bool FewPixels(const std::vector<peekar::IconBitmap>& images) {
-    std::uint64_t pixels = 0;
-    for (const peekar::IconBitmap& b : images) pixels += static_cast<std::uint64_t>(b.width) * b.height;
-    return pixels <= 1024 * 1024;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace peekar;

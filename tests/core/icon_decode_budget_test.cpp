@@ -27,6 +27,14 @@ Bytes FailingPng(std::uint32_t colour = 0xFF00FF00u) {
     return TruncatedAfterFirstIdat(ClaimingSize(SolidPng(64, 8, colour), 64, 64));
 }
 
+// A file, whether its icon can be read, and how many decodings that takes.
+struct ReadCase {
+    const char* what;
+    Bytes file;
+    bool read;
+    std::uint32_t decodes;
+};
+
 IconDecodeBudget Budget(std::uint64_t pixels) {
     IconDecodeBudget b;
     b.pixels = pixels;
@@ -65,13 +73,7 @@ TEST(IconDecodeBudget, EveryDecodingThatBeginsIsCharged) {
 // decoded at most once, and the good one is still found.
 TEST(IconDecodeBudget, SharedImagesOfAnIconFileAreDecodedOnce) {
     const Bytes good = SolidPng(32, 32, 0xFFFF0000u);
-    struct Case {
-        const char* what;
-        Bytes file;
-        bool read;
-        std::uint32_t decodes;
-    };
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {"eight entries, one failing image", IcoSharingOneImage(FailingPng(), 8), false, 1},
         {"seven entries on a failing image, one on a good one",
          IcoFile({FailingPng(), good},
@@ -83,7 +85,7 @@ TEST(IconDecodeBudget, SharedImagesOfAnIconFileAreDecodedOnce) {
                  {{0}, {1}, {0}, {1}, {0}, {1}, {0}, {1}}),
          false, 2},
     };
-    for (const Case& c : cases) {
+    for (const ReadCase& c : cases) {
         IconDecodeBudget budget;
         IconBitmap out;
         EXPECT_EQ(ReadIconFileImage(SpanSource(c.file), out, &budget), c.read) << c.what;
@@ -97,13 +99,7 @@ TEST(IconDecodeBudget, SharedImagesOfAnIconFileAreDecodedOnce) {
 TEST(IconDecodeBudget, SharedResourcesOfAProgramAreDecodedOnce) {
     const Bytes failing = FailingPng();
     const Bytes good = SolidPng(16, 16, 0xFF0000FFu);
-    struct Case {
-        const char* what;
-        Bytes file;
-        bool read;
-        std::uint32_t decodes;
-    };
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {"eight entries naming one failing resource",
          NeProgram(std::vector<NeGroupEntry>(8, NeGroupEntry{}), {{1, failing}}), false, 1},
         {"three resources holding the same bytes",
@@ -113,7 +109,7 @@ TEST(IconDecodeBudget, SharedResourcesOfAProgramAreDecodedOnce) {
                    {{1, failing}, {2, failing, 0}, {3, failing, 0}, {4, good}}),
          true, 2},
     };
-    for (const Case& c : cases) {
+    for (const ReadCase& c : cases) {
         IconDecodeBudget budget;
         const IconPtr icon = ReadIcon(SpanSource(c.file), 0, budget);
         EXPECT_EQ(icon != nullptr, c.read) << c.what;

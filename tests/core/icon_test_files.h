@@ -137,6 +137,23 @@ inline Bytes Dib4(int width, int height, std::uint32_t rgb, const std::vector<in
 
 // ---- icon files ----
 
+// The 6-byte header of an icon file or group, and the first 8 bytes of a
+// directory entry (size, no palette, one plane, depth), which files and
+// groups share.
+inline void PutIconDirHeader(Bytes& b, std::size_t count) {
+    PutU16(b, 0);
+    PutU16(b, 1);
+    PutU16(b, static_cast<std::uint32_t>(count));
+}
+inline void PutEntryHead(Bytes& b, int width, int height, int bits) {
+    b.push_back(static_cast<std::uint8_t>(width % 256));
+    b.push_back(static_cast<std::uint8_t>(height % 256));
+    b.push_back(0);
+    b.push_back(0);
+    PutU16(b, 1);
+    PutU16(b, static_cast<std::uint32_t>(bits));
+}
+
 // A directory entry: its image (index into the file's images), and what
 // the entry says of it.
 struct IcoEntry {
@@ -150,9 +167,7 @@ struct IcoEntry {
 // whose entries may share an image.
 inline Bytes IcoFile(const std::vector<Bytes>& images, const std::vector<IcoEntry>& entries) {
     Bytes f;
-    PutU16(f, 0);
-    PutU16(f, 1);
-    PutU16(f, static_cast<std::uint32_t>(entries.size()));
+    PutIconDirHeader(f, entries.size());
     std::vector<std::uint32_t> offsets;
     std::uint32_t at = static_cast<std::uint32_t>(6 + 16 * entries.size());
     for (const Bytes& i : images) {
@@ -160,12 +175,7 @@ inline Bytes IcoFile(const std::vector<Bytes>& images, const std::vector<IcoEntr
         at += static_cast<std::uint32_t>(i.size());
     }
     for (const IcoEntry& e : entries) {
-        f.push_back(static_cast<std::uint8_t>(e.width % 256));
-        f.push_back(static_cast<std::uint8_t>(e.height % 256));
-        f.push_back(0);
-        f.push_back(0);
-        PutU16(f, 1);
-        PutU16(f, static_cast<std::uint32_t>(e.bits));
+        PutEntryHead(f, e.width, e.height, e.bits);
         PutU32(f, static_cast<std::uint32_t>(images[static_cast<std::size_t>(e.image)].size()));
         PutU32(f, offsets[static_cast<std::size_t>(e.image)]);
     }
@@ -251,16 +261,9 @@ struct NeIcon {
 inline Bytes NeProgram(const std::vector<NeGroupEntry>& group, const std::vector<NeIcon>& icons) {
     constexpr int kShift = 4;
     Bytes groupData;
-    PutU16(groupData, 0);
-    PutU16(groupData, 1);
-    PutU16(groupData, static_cast<std::uint32_t>(group.size()));
+    PutIconDirHeader(groupData, group.size());
     for (const NeGroupEntry& g : group) {
-        groupData.push_back(static_cast<std::uint8_t>(g.width % 256));
-        groupData.push_back(static_cast<std::uint8_t>(g.height % 256));
-        groupData.push_back(0);
-        groupData.push_back(0);
-        PutU16(groupData, 1);
-        PutU16(groupData, static_cast<std::uint32_t>(g.bits));
+        PutEntryHead(groupData, g.width, g.height, g.bits);
         std::uint32_t size = 0;
         for (const NeIcon& i : icons)
             if (i.id == g.id) size = static_cast<std::uint32_t>(i.image.size());
