@@ -1,10 +1,14 @@
-// Animated cursors: read, draw every step, save every frame.
+// Animated cursors: read, draw every step, save every frame in 16 colours
+// and the first frames in full colour.
 #include <cstddef>
 #include <cstdint>
 
 #include "codecs/icon_writer.h"
+#include "codecs/icon_writer_full.h"
+#include "full_colour_limit.h"
 #include "platform/ani_reader.h"
 #include "platform/icon_image.h"
+#include "platform/icon_image_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace peekar;
@@ -12,9 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!icon) return 0;
     Raster r{32, 32, std::vector<std::uint32_t>(32 * 32, 0xFF808080u)};
     std::vector<std::uint8_t> file;
+    const CursorFrameImages frames(ByteSpan(data, size));
     for (int step = 0; DrawIconEx(r, 0, 0, *icon, step); ++step) {
         (void)IconStepRate(*icon, step);
-        if (step < 4) (void)IconFrameFileBytes(*icon, step, file);
+        if (step < 4) {
+            (void)IconFrameFileBytes(*icon, step, file);
+            const std::vector<IconBitmap> images = ImagesToSave(frames.Step(step), *icon, step);
+            if (FewPixels(images)) (void)FullColourIconFileBytes(images);
+        }
     }
     return 0;
 }

@@ -1,10 +1,14 @@
-// Icon and cursor files and bare icon images: count, extract, draw, save.
+// Icon and cursor files and bare icon images: count, extract, draw, save in
+// 16 colours and in full colour.
 #include <cstddef>
 #include <cstdint>
 
 #include "codecs/icon_writer.h"
+#include "codecs/icon_writer_full.h"
+#include "full_colour_limit.h"
 #include "platform/icon_bitmap.h"
 #include "platform/icon_image.h"
+#include "platform/icon_image_set.h"
 #include "platform/icon_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Raster r{40, 40, std::vector<std::uint32_t>(40 * 40, 0xFF808080u)};
         for (int step = 0; DrawIconEx(r, step % 11 - 5, step % 7 - 3, *icon, step); ++step) {}
         (void)IconFileBytes(*icon);
+        IconDecodeBudget budget;
+        const std::vector<IconBitmap> images =
+            ImagesToSave(ReadIconImages(SpanSource(bytes), 0, budget), *icon, 0);
+        if (FewPixels(images)) (void)FullColourIconFileBytes(images);
     }
     IconBitmap bitmap;
     if (DecodeIconImage(bytes, bitmap)) (void)ScaleIconBitmap(bitmap, 32, 32);

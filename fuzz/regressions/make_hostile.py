@@ -20,6 +20,10 @@ usage: make_hostile.py OUTDIR
       eight times
   ani/twenty-truncated-png-frames.ani
       an animated cursor of 20 such icons (about 1.3 MB)
+  ico/eight-entries-one-cut-png.ico, ani/twenty-cut-png-frames.ani
+      the same with the PNG's data in 8 KB IDAT chunks, as libpng writes
+      them, cut after the first: every decoding fails, after its 64 MB
+      buffer was made, so failed decodings must be charged too
 """
 import os
 import struct
@@ -62,6 +66,14 @@ def truncated_big_png():
     return b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", idat)
 
 
+def cut_big_png():
+    """The same PNG with its data in 8 KB IDAT chunks, cut after the first."""
+    whole = truncated_big_png()
+    header = whole[:8 + 25]
+    data = whole[8 + 25 + 8:-4]
+    return header + png_chunk(b"IDAT", data[:8192])
+
+
 def eight_entry_ico(png):
     count = 8
     offset = 6 + 16 * count
@@ -94,6 +106,9 @@ def main():
     ico = eight_entry_ico(png)
     write(root, "ico", "eight-entries-one-truncated-png.ico", ico)
     write(root, "ani", "twenty-truncated-png-frames.ani", animated_cursor(ico, 20))
+    cut = eight_entry_ico(cut_big_png())
+    write(root, "ico", "eight-entries-one-cut-png.ico", cut)
+    write(root, "ani", "twenty-cut-png-frames.ani", animated_cursor(cut, 20))
 
 
 if __name__ == "__main__":

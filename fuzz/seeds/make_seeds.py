@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -222,6 +223,18 @@ def png_icon(size):
             return f.read()
 
 
+def cut_png(width, height, rows):
+    """A width x height RGBA PNG whose picture data holds only `rows` rows and
+    ends with its one IDAT chunk (no IEND): decoding fails at the end, after
+    the whole pixel buffer was made."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    data = zlib.compress((b"\0" + b"\x30\x80\xc0\xff" * width) * rows, 9)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", data)
+
+
 def icon_seeds():
     d = fixtures.dib
     red, green = fixtures.RED, fixtures.GREEN
@@ -237,6 +250,14 @@ def icon_seeds():
     write("ani", "seq-rate.ani", fixtures.ani_file([small, fixtures.ico_file([(8, 4, d(8, 4, green))])],
                                                    seq=[0, 1, 1], rates=[3, 4, 5]))
     write("ani", "one-frame.ani", fixtures.ani_file([small], disp_rate=6))
+    # Eight directory entries sharing one PNG that fails at its end: decoded once.
+    shared = fixtures.ico_file([(64, 32, cut_png(64, 64, 4))])
+    shared = shared[:4] + struct.pack("<H", 8) + shared[6:22] * 8 + shared[22:]
+    shared = bytearray(shared)
+    for i in range(8):  # every entry points past the eight-entry directory
+        struct.pack_into("<I", shared, 6 + 16 * i + 12, 6 + 16 * 8)
+    write("ico", "shared-cut-png.ico", bytes(shared))
+    write("ani", "cut-png-frames.ani", fixtures.ani_file([bytes(shared)] * 3 + [small]))
     write("pe", "ne16-groups.exe", fixtures.ne_file())
 
 

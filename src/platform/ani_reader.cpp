@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/ico_reader.h"
-#include "platform/icon_bitmap.h"
 #include "platform/icon_byte_source.h"
 
 namespace peekar {
@@ -50,12 +49,10 @@ IconBitmap TransparentFrame() {
     return b;
 }
 
-bool ReadFrame(ByteSpan data, IconBitmap& out, std::uint64_t& budget) {
-    if (ReadIconFileImage(SpanSource(data), out, &budget)) return true;
-    IconBitmap raw;  // frames stored as bare images rather than icon files
-    if (!DecodeIconImage(data, raw, &budget)) return false;
-    out = ScaleIconBitmap(raw, kIconSize, kIconSize);
-    return true;
+bool ReadFrame(ByteSpan data, IconBitmap& out, IconDecodeBudget& budget) {
+    if (IsIconFileFrame(data)) return ReadIconFileImage(SpanSource(data), out, &budget);
+    // Frames stored as bare images rather than icon files.
+    return DecodeIconImageAt(data, kIconSize, kIconSize, out, &budget);
 }
 
 }  // namespace
@@ -64,8 +61,21 @@ bool IsAniHeader(ByteSpan head) {
     return head.size() >= 12 && IsId(head.data(), "RIFF") && IsId(head.data() + 8, "ACON");
 }
 
-IconPtr ReadAnimatedCursor(ByteSpan bytes) {
-    if (!IsAniHeader(bytes)) return nullptr;
+bool IsIconFileFrame(ByteSpan frame) { return IsIconFileHeader(SpanSource(frame)); }
+
+std::vector<std::uint32_t> AniLayout::Steps(std::uint32_t frameCount) const {
+    std::vector<std::uint32_t> steps;
+    for (const std::uint32_t f : sequence) {
+        if (f >= frameCount) break;  // the sequence ends at its first bad step
+        steps.push_back(f);
+    }
+    if (steps.empty())
+        for (std::uint32_t f = 0; f < frameCount; ++f) steps.push_back(f);
+    return steps;
+}
+
+bool ReadAniLayout(ByteSpan bytes, AniLayout& out) {
+    if (!IsAniHeader(bytes)) return false;
     const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), 8ull + Le32(bytes.data() + 4));
     Chunk anih, seq, rate, fram;
     std::uint64_t pos = 12, lastData = 12;
@@ -88,49 +98,59 @@ IconPtr ReadAnimatedCursor(ByteSpan bytes) {
         lastData = pos + 8;
         pos = pos + 8 + size + (size & 1);
     }
-    if (!anih.found || anih.size < kAniHeaderSize || !fram.found) return nullptr;
+    if (!anih.found || anih.size < kAniHeaderSize || !fram.found) return false;
     const std::uint8_t* h = bytes.data() + anih.data;
     const std::uint32_t frameCount = std::min(Le32(h + 4), kMaxAniFrames);
     const std::uint32_t stepCount = std::min(Le32(h + 8), kMaxAniFrames);
-    const std::uint32_t displayRate = Le32(h + 28);
 
-    auto icon = std::make_shared<Icon>();
-    icon->animated = true;
-    bool anyFrame = false;
-    std::uint64_t budget = kAniPixelBudget;
+    AniLayout layout;
+    layout.displayRate = Le32(h + 28);
     const std::uint64_t framEnd = fram.data + fram.size;
-    for (std::uint64_t at = fram.data + 4; at + 8 <= framEnd && icon->frames.size() < frameCount;) {
+    for (std::uint64_t at = fram.data + 4; at + 8 <= framEnd && layout.frames.size() < frameCount;) {
         const std::uint8_t* p = bytes.data() + at;
         const std::uint64_t size = Le32(p + 4);
         const std::uint64_t data = at + 8;
-        if (IsId(p, "icon")) {
-            IconBitmap frame;
-            const ByteSpan chunk = bytes.subspan(data, std::min(size, framEnd - data));
-            if (ReadFrame(chunk, frame, budget)) anyFrame = true;
-            else if (budget == 0) break;  // the rest would be over the budget too
-            else frame = TransparentFrame();
-            icon->frames.push_back(std::move(frame));
-        }
+        if (IsId(p, "icon")) layout.frames.push_back(bytes.subspan(data, std::min(size, framEnd - data)));
         at = data + size + (size & 1);
     }
-    if (!anyFrame) return nullptr;
-
-    const std::uint32_t frames = static_cast<std::uint32_t>(icon->frames.size());
     if (seq.found) {
+        layout.hasSequence = true;
         std::uint64_t n = seq.size / 4;
         if (stepCount != 0) n = std::min<std::uint64_t>(n, stepCount);
         n = std::min<std::uint64_t>(n, kMaxAniFrames);
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const std::uint32_t f = Le32(bytes.data() + seq.data + 4 * i);
-            if (f >= frames) break;  // the sequence ends at its first bad step
-            icon->steps.push_back(f);
-        }
+        for (std::uint64_t i = 0; i < n; ++i)
+            layout.sequence.push_back(Le32(bytes.data() + seq.data + 4 * i));
     }
-    if (icon->steps.empty())
-        for (std::uint32_t f = 0; f < frames; ++f) icon->steps.push_back(f);
+    if (rate.found) layout.rates = bytes.subspan(rate.data, rate.size);
+    out = std::move(layout);
+    return true;
+}
+
+IconPtr ReadAnimatedCursor(ByteSpan bytes) {
+    IconDecodeBudget budget;
+    budget.pixels = kAniPixelBudget;
+    return ReadAnimatedCursor(bytes, budget);
+}
+
+IconPtr ReadAnimatedCursor(ByteSpan bytes, IconDecodeBudget& budget) {
+    AniLayout layout;
+    if (!ReadAniLayout(bytes, layout)) return nullptr;
+    auto icon = std::make_shared<Icon>();
+    icon->animated = true;
+    bool anyFrame = false;
+    for (const ByteSpan data : layout.frames) {
+        IconBitmap frame;
+        if (ReadFrame(data, frame, budget)) anyFrame = true;
+        else if (budget.pixels == 0) break;  // the rest would be over the budget too
+        else frame = TransparentFrame();
+        icon->frames.push_back(std::move(frame));
+    }
+    if (!anyFrame) return nullptr;
+
+    icon->steps = layout.Steps(static_cast<std::uint32_t>(icon->frames.size()));
     for (std::size_t i = 0; i < icon->steps.size(); ++i) {
-        const bool own = rate.found && (i + 1) * 4 <= rate.size;
-        icon->rates.push_back(own ? Le32(bytes.data() + rate.data + 4 * i) : displayRate);
+        const bool own = (i + 1) * 4 <= layout.rates.size();
+        icon->rates.push_back(own ? Le32(layout.rates.data() + 4 * i) : layout.displayRate);
     }
     return icon;
 }

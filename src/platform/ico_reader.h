@@ -1,7 +1,12 @@
-// .ico and .cur files: choosing and decoding the image the system loads.
+// .ico and .cur files: their directories and choosing and decoding the image
+// the system loads.
 #pragma once
 
+#include <vector>
+
+#include "platform/icon_bitmap.h"
 #include "platform/icon_byte_source.h"
+#include "platform/icon_directory.h"
 #include "platform/icon_image.h"
 
 namespace peekar {
@@ -10,11 +15,21 @@ namespace peekar {
 // at least one directory entry, all inside the file.
 bool IsIconFileHeader(const ByteSource& source);
 
+// The directory of an icon or cursor file. Entries that leave their depth 0
+// (every cursor entry, and many icon entries) take it from the image's own
+// header, for the first 256 entries.
+bool ReadIconFileDirectory(const ByteSource& source, std::vector<IconDirEntry>& entries);
+
+// The file range of an entry's image: a size that runs past the end of the
+// file is cut at the end. False when the image starts past the end.
+bool IconEntryRange(const ByteSource& source, const IconDirEntry& entry, std::uint64_t& offset,
+                    std::uint64_t& length);
+
 // Reads the image the system picks for a kIconSize icon on a true-colour
 // screen, scaled to kIconSize x kIconSize. Falls back to the other entries,
 // in the order the choice ranks them, when the chosen one cannot be decoded.
-// `pixelBudget` as for DecodeIconImage.
+// Entries that point at bytes already tried are not decoded again.
 bool ReadIconFileImage(const ByteSource& source, IconBitmap& out,
-                       std::uint64_t* pixelBudget = nullptr);
+                       IconDecodeBudget* budget = nullptr);
 
 }  // namespace peekar

@@ -3,53 +3,67 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "codecs/size_budget.h"
+#include "codecs/zeroed_bytes.h"
 
 namespace peekar {
 namespace {
+
+// Pixels are 0xAARRGGBB words, which libpng reads and writes as B, G, R, A.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Largest pixel buffer one icon image may need (4096 x 4096 x 4 bytes).
 constexpr std::uint64_t kIconPixelBudgetBytes = 64ull * 1024 * 1024;
 
-bool WithinBudget(std::uint64_t width, std::uint64_t height, const std::uint64_t* budget) {
-    return !budget || width * height <= *budget;
+// Charges an image whose header passed the size checks; false (nothing
+// charged) when it is over what is left.
+bool BeginDecode(std::uint64_t width, std::uint64_t height, IconDecodeBudget* budget) {
+    if (!budget) return true;
+    if (!budget->Allows(width, height)) return false;
+    budget->Charge(width, height);
+    return true;
 }
 
-bool DecodePng(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
-    png_image image;
+// Reads a PNG's header (IHDR) and checks and charges its size, before any
+// pixel buffer is made; libpng then reads only the chunks that change
+// pixels. False (the image freed) when the PNG is refused.
+bool BeginPng(ByteSpan bytes, png_image& image, IconDecodeBudget* budget) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
     if (image.width == 0 || image.height == 0 || image.width > kMaxIconSide ||
         image.height > kMaxIconSide ||
         !CheckedSize(image.width, image.height, 0, kIconPixelBudgetBytes / 4) ||
-        !WithinBudget(image.width, image.height, budget)) {
+        !BeginDecode(image.width, image.height, budget)) {
         png_image_free(&image);
         return false;
     }
     image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, pixels.data(),
-                               static_cast<png_int_32>(image.width * 4), nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
+    return true;
+}
+
+// Decodes the pixels of a begun PNG into width x height words.
+bool FinishPng(png_image& image, std::uint32_t* pixels) {
+    const bool ok = png_image_finish_read(&image, nullptr, pixels,
+                                          static_cast<png_int_32>(image.width * 4), nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+bool DecodePng(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
+    png_image image;
+    if (!BeginPng(bytes, image, budget)) return false;
     IconBitmap bitmap;
     bitmap.width = static_cast<int>(image.width);
     bitmap.height = static_cast<int>(image.height);
     bitmap.alpha = true;
-    bitmap.colour.resize(pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&pixels[i]);
-        bitmap.colour[i] = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                           (static_cast<std::uint32_t>(p[2]) << 16) |
-                           (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-    bitmap.mask.assign(pixels.size(), 0);
+    bitmap.colour.resize(static_cast<std::size_t>(image.width) * image.height);
+    if (!FinishPng(image, bitmap.colour.data())) return false;
     out = std::move(bitmap);
     return true;
 }
@@ -68,7 +82,7 @@ std::uint32_t Channel(std::uint32_t value, std::uint32_t mask) {
     return max ? (v * 255 + max / 2) / max : 0;
 }
 
-bool DecodeDib(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
+bool DecodeDib(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
     std::uint32_t headerSize = 0;
     if (!ReadLe32(bytes, 0, headerSize)) return false;
     std::int64_t width = 0, fullHeight = 0;
@@ -91,9 +105,9 @@ bool DecodeDib(ByteSpan bytes, IconBitmap& out, const std::uint64_t* budget) {
     }
     const std::int64_t height = fullHeight / 2;
     if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide) return false;
-    if (!WithinBudget(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), budget))
-        return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    if (!BeginDecode(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), budget))
+        return false;
 
     std::uint64_t pos = headerSize;
     std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
@@ -181,12 +195,8 @@ bool IsPngSignature(ByteSpan bytes) {
            std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
 }
 
-bool DecodeIconImage(ByteSpan bytes, IconBitmap& out, std::uint64_t* pixelBudget) {
-    const bool ok = IsPngSignature(bytes) ? DecodePng(bytes, out, pixelBudget)
-                                          : DecodeDib(bytes, out, pixelBudget);
-    if (ok && pixelBudget)
-        *pixelBudget -= static_cast<std::uint64_t>(out.width) * static_cast<std::uint64_t>(out.height);
-    return ok;
+bool DecodeIconImage(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
+    return IsPngSignature(bytes) ? DecodePng(bytes, out, budget) : DecodeDib(bytes, out, budget);
 }
 
 int PeekIconImageDepth(ByteSpan head) {
@@ -225,23 +235,32 @@ std::vector<Span> Spans(int source, int target) {
     return spans;
 }
 
-bool HasInvertingPixels(const IconBitmap& b) {
-    for (std::size_t i = 0; i < b.colour.size(); ++i)
+// A decoded image's pixels, wherever they are kept; no mask for an image
+// drawn by alpha alone.
+struct PixelView {
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+    const std::uint32_t* colour = nullptr;
+    const std::uint8_t* mask = nullptr;
+};
+
+bool HasInvertingPixels(const PixelView& b) {
+    if (b.alpha) return false;
+    const std::size_t count = static_cast<std::size_t>(b.width) * b.height;
+    for (std::size_t i = 0; i < count; ++i)
         if (b.mask[i] && b.colour[i] != 0) return true;
     return false;
 }
 
-}  // namespace
-
-IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
-    if (in.width == width && in.height == height) return in;
+IconBitmap ScalePixels(const PixelView& in, int width, int height) {
     IconBitmap out;
     out.width = width;
     out.height = height;
     const std::size_t count = static_cast<std::size_t>(width) * height;
     out.colour.resize(count);
     out.mask.assign(count, 0);
-    if (!in.alpha && HasInvertingPixels(in)) {
+    if (HasInvertingPixels(in)) {
         // Inverting pixels cannot be mixed: take the source pixel under the
         // centre of each target pixel.
         for (int y = 0; y < height; ++y) {
@@ -291,6 +310,50 @@ IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
+    if (in.width == width && in.height == height) return in;
+    return ScalePixels(PixelView{in.width, in.height, in.alpha, in.colour.data(),
+                                 in.mask.empty() ? nullptr : in.mask.data()},
+                       width, height);
+}
+
+bool DecodeIconImageAt(ByteSpan bytes, int width, int height, IconBitmap& out,
+                       IconDecodeBudget* budget) {
+    if (width <= 0 || height <= 0) return false;
+    if (!IsPngSignature(bytes)) {
+        IconBitmap full;
+        if (!DecodeDib(bytes, full, budget)) return false;
+        out = ScaleIconBitmap(full, width, height);
+        return true;
+    }
+    // The full-size pixels live only until they are scaled, in fresh zero
+    // pages: a large image costs its decoding, not a clearing pass as well.
+    png_image image;
+    if (!BeginPng(bytes, image, budget)) return false;
+    ZeroedBytes pixels;
+    if (!pixels.Allocate(static_cast<std::size_t>(image.width) * image.height * 4)) {
+        png_image_free(&image);
+        return false;
+    }
+    auto* colour = reinterpret_cast<std::uint32_t*>(pixels.data());
+    if (!FinishPng(image, colour)) return false;
+    const PixelView view{static_cast<int>(image.width), static_cast<int>(image.height), true, colour,
+                         nullptr};
+    if (view.width == width && view.height == height) {
+        IconBitmap same;
+        same.width = width;
+        same.height = height;
+        same.alpha = true;
+        same.colour.assign(colour, colour + static_cast<std::size_t>(width) * height);
+        out = std::move(same);
+    } else {
+        out = ScalePixels(view, width, height);
+    }
+    return true;
 }
 
 }  // namespace peekar

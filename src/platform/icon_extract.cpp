@@ -2,7 +2,9 @@
 // told by its first bytes, whatever its name.
 #include "platform/icon_extract.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/ani_reader.h"
 #include "platform/ico_reader.h"
@@ -14,28 +16,38 @@
 namespace peekar {
 namespace {
 
-// Images of a group tried before giving up on it.
-constexpr std::size_t kMaxDecodeAttempts = 8;
+// Group entries looked at and images decoded before giving up on a group.
+constexpr std::size_t kMaxChoices = 64;
+constexpr int kMaxDecodeAttempts = 8;
 
 // The program icon image the system picks from group icon `index`: the best
 // entry first, then the others in directory order when it cannot be read.
-bool ReadProgramIcon(const ProgramResources& resources, int index, IconBitmap& out) {
+// Entries whose resources hold the same bytes are decoded once.
+bool ReadProgramIcon(const ProgramResources& resources, int index, IconBitmap& out,
+                     IconDecodeBudget& budget) {
     std::vector<std::uint8_t> group;
     std::vector<IconDirEntry> entries;
     if (!resources.GroupIcon(index, group) || !ParseIconGroup(group, entries)) return false;
     const int best = ChooseIconEntry(entries, kIconSize, kIconSize, 32);
     if (best < 0) return false;
     std::vector<std::size_t> order{static_cast<std::size_t>(best)};
-    for (std::size_t i = 0; i < entries.size(); ++i)
+    for (std::size_t i = 0; i < entries.size() && order.size() < kMaxChoices; ++i)
         if (i != static_cast<std::size_t>(best)) order.push_back(i);
-    if (order.size() > kMaxDecodeAttempts) order.resize(kMaxDecodeAttempts);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> tried;
+    int decoded = 0;
     for (std::size_t i : order) {
+        if (decoded >= kMaxDecodeAttempts) break;
+        std::pair<std::uint64_t, std::uint64_t> range;
+        const auto id = static_cast<std::uint16_t>(entries[i].location);
+        if (!resources.IconImageRange(id, range.first, range.second) ||
+            std::find(tried.begin(), tried.end(), range) != tried.end())
+            continue;
+        tried.push_back(range);
+        ++decoded;
         std::vector<std::uint8_t> image;
-        IconBitmap bitmap;
-        if (!resources.IconImage(static_cast<std::uint16_t>(entries[i].location), image)) continue;
-        if (!DecodeIconImage(image, bitmap)) continue;
-        out = ScaleIconBitmap(bitmap, kIconSize, kIconSize);
-        return true;
+        if (resources.IconImage(id, image) &&
+            DecodeIconImageAt(image, kIconSize, kIconSize, out, &budget))
+            return true;
     }
     return false;
 }
@@ -54,11 +66,11 @@ bool HasPngImageHeader(const ByteSource& source) {
            Le32(head + 16) != 0 && Le32(head + 20) != 0;
 }
 
-bool ReadWhole(const ByteSource& source, std::vector<std::uint8_t>& out) {
+}  // namespace
+
+bool ReadWholeIconFile(const ByteSource& source, std::vector<std::uint8_t>& out) {
     return source.ReadInto(0, source.Size(), out, kIconFileBudgetBytes);
 }
-
-}  // namespace
 
 IconFileType DetectIconFileType(const ByteSource& source) {
     std::uint8_t head[12] = {};
@@ -89,29 +101,35 @@ int CountIcons(const ByteSource& source) {
 }
 
 IconPtr ReadIcon(const ByteSource& source, int index) {
+    IconDecodeBudget budget;
+    return ReadIcon(source, index, budget);
+}
+
+IconPtr ReadIcon(const ByteSource& source, int index, IconDecodeBudget& budget) {
     if (index < 0) return nullptr;
     switch (DetectIconFileType(source)) {
         case IconFileType::IconFile: {
             IconBitmap bitmap;
-            if (index != 0 || !ReadIconFileImage(source, bitmap)) return nullptr;
+            if (index != 0 || !ReadIconFileImage(source, bitmap, &budget)) return nullptr;
             return StillIcon(std::move(bitmap));
         }
         case IconFileType::AnimatedCursor: {
             std::vector<std::uint8_t> bytes;
-            if (index != 0 || !ReadWhole(source, bytes)) return nullptr;
-            return ReadAnimatedCursor(bytes);
+            if (index != 0 || !ReadWholeIconFile(source, bytes)) return nullptr;
+            return ReadAnimatedCursor(bytes, budget);
         }
         case IconFileType::Png: {
             std::vector<std::uint8_t> bytes;
             IconBitmap bitmap;
-            if (index != 0 || !ReadWhole(source, bytes) || !DecodeIconImage(bytes, bitmap))
+            if (index != 0 || !ReadWholeIconFile(source, bytes) ||
+                !DecodeIconImageAt(bytes, kIconSize, kIconSize, bitmap, &budget))
                 return nullptr;
-            return StillIcon(ScaleIconBitmap(bitmap, kIconSize, kIconSize));
+            return StillIcon(std::move(bitmap));
         }
         case IconFileType::Program: {
             const auto resources = OpenProgramResources(source);
             IconBitmap bitmap;
-            if (!resources || !ReadProgramIcon(*resources, index, bitmap)) return nullptr;
+            if (!resources || !ReadProgramIcon(*resources, index, bitmap, budget)) return nullptr;
             return StillIcon(std::move(bitmap));
         }
         case IconFileType::Unknown: break;

@@ -18,12 +18,13 @@ struct IconBitmap {
     int height = 0;
     bool alpha = false;
     std::vector<std::uint32_t> colour;  // width * height, top row first
-    std::vector<std::uint8_t> mask;     // width * height, 1 = AND bit set
+    std::vector<std::uint8_t> mask;     // width * height, 1 = AND bit set;
+                                        // empty for an image drawn by alpha alone
 
     bool valid() const {
         return width > 0 && height > 0 &&
                colour.size() == static_cast<std::size_t>(width) * height &&
-               mask.size() == colour.size();
+               (mask.size() == colour.size() || (alpha && mask.empty()));
     }
 };
 

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "codecs/byte_reader.h"
+#include "platform/icon_bitmap.h"
 #include "platform/icon_byte_source.h"
 #include "platform/icon_image.h"
 
@@ -20,8 +23,15 @@ IconFileType DetectIconFileType(const ByteSource& source);
 
 // The icon count as ExtractIconCount gives it, over any byte source.
 int CountIcons(const ByteSource& source);
-// Icon `index` as ExtractIcon gives it; null when there is none.
+// Icon `index` as ExtractIcon gives it; null when there is none. Its images
+// are decoded within one file's budget (kIconFilePixelBudget), or the one
+// given.
 IconPtr ReadIcon(const ByteSource& source, int index);
+IconPtr ReadIcon(const ByteSource& source, int index, IconDecodeBudget& budget);
+
+// The whole of an .ico, .cur, .ani or PNG file; false when it is over
+// kIconFileBudgetBytes or cannot be read.
+bool ReadWholeIconFile(const ByteSource& source, std::vector<std::uint8_t>& out);
 
 // The same over bytes in memory.
 int CountIconsInBytes(ByteSpan bytes);

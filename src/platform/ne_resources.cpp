@@ -26,31 +26,34 @@ class NeResources final : public ProgramResources {
 public:
     NeResources(const ByteSource& source, std::vector<NeResource> groups,
                 std::vector<NeResource> icons)
-        : m_source(source), m_groups(std::move(groups)), m_icons(std::move(icons)) {}
+        : ProgramResources(source), m_groups(std::move(groups)), m_icons(std::move(icons)) {}
 
     int GroupIconCount() const override { return static_cast<int>(m_groups.size()); }
 
     bool GroupIcon(int index, std::vector<std::uint8_t>& out) const override {
         if (index < 0 || index >= GroupIconCount()) return false;
-        return Read(m_groups[static_cast<std::size_t>(index)], out);
+        std::uint64_t offset = 0, length = 0;
+        return Range(m_groups[static_cast<std::size_t>(index)], offset, length) &&
+               m_source.ReadInto(offset, length, out, kIconResourceBudgetBytes);
     }
 
-    bool IconImage(std::uint16_t id, std::vector<std::uint8_t>& out) const override {
+    bool IconImageRange(std::uint16_t id, std::uint64_t& offset,
+                        std::uint64_t& length) const override {
         for (const NeResource& r : m_icons) {
-            if ((r.id & kNeIntegerId) && (r.id & ~kNeIntegerId) == id) return Read(r, out);
+            if ((r.id & kNeIntegerId) && (r.id & ~kNeIntegerId) == id) return Range(r, offset, length);
         }
         return false;
     }
 
 private:
-    bool Read(const NeResource& r, std::vector<std::uint8_t>& out) const {
+    bool Range(const NeResource& r, std::uint64_t& offset, std::uint64_t& length) const {
         // The stored length is rounded up to the alignment: clip it to the file.
         if (r.offset >= m_source.Size()) return false;
-        const std::uint64_t length = std::min(r.length, m_source.Size() - r.offset);
-        return m_source.ReadInto(r.offset, length, out, kIconResourceBudgetBytes);
+        offset = r.offset;
+        length = std::min(r.length, m_source.Size() - r.offset);
+        return true;
     }
 
-    const ByteSource& m_source;
     std::vector<NeResource> m_groups;
     std::vector<NeResource> m_icons;
 };

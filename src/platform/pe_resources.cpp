@@ -45,7 +45,7 @@ struct DirEntry {
 class PeResources final : public ProgramResources {
 public:
     PeResources(const ByteSource& source, std::vector<Section> sections, std::uint64_t base)
-        : m_source(source), m_sections(std::move(sections)), m_base(base) {}
+        : ProgramResources(source), m_sections(std::move(sections)), m_base(base) {}
 
     bool Load() {
         std::vector<DirEntry> types;
@@ -66,15 +66,18 @@ public:
 
     bool GroupIcon(int index, std::vector<std::uint8_t>& out) const override {
         if (index < 0 || index >= GroupIconCount()) return false;
-        return ReadNameData(m_groups[static_cast<std::size_t>(index)], out);
+        std::uint64_t offset = 0, length = 0;
+        return NameDataRange(m_groups[static_cast<std::size_t>(index)], offset, length) &&
+               m_source.ReadInto(offset, length, out, kIconResourceBudgetBytes);
     }
 
-    bool IconImage(std::uint16_t id, std::vector<std::uint8_t>& out) const override {
+    bool IconImageRange(std::uint16_t id, std::uint64_t& offset,
+                        std::uint64_t& length) const override {
         if (!m_hasIcons) return false;
         std::vector<DirEntry> icons;
         if (!ReadDirectory(m_iconDirectory, icons)) return false;
         for (const DirEntry& e : icons) {
-            if (!(e.name & kSubdirectoryBit) && e.name == id) return ReadNameData(e, out);
+            if (!(e.name & kSubdirectoryBit) && e.name == id) return NameDataRange(e, offset, length);
         }
         return false;
     }
@@ -99,26 +102,28 @@ private:
     // A name entry leads to a language directory; the first language that is
     // a data entry is the resource. A name entry that is itself a data entry
     // (no language level) is taken as it is.
-    bool ReadNameData(const DirEntry& nameEntry, std::vector<std::uint8_t>& out) const {
-        if (!(nameEntry.target & kSubdirectoryBit)) return ReadData(nameEntry.target, out);
+    bool NameDataRange(const DirEntry& nameEntry, std::uint64_t& offset,
+                       std::uint64_t& length) const {
+        if (!(nameEntry.target & kSubdirectoryBit)) return DataRange(nameEntry.target, offset, length);
         std::vector<DirEntry> languages;
         if (!ReadDirectory(nameEntry.target & ~kSubdirectoryBit, languages)) return false;
         for (const DirEntry& l : languages) {
-            if (!(l.target & kSubdirectoryBit)) return ReadData(l.target, out);
+            if (!(l.target & kSubdirectoryBit)) return DataRange(l.target, offset, length);
         }
         return false;
     }
 
-    bool ReadData(std::uint32_t dataEntry, std::vector<std::uint8_t>& out) const {
+    // The file range of a data entry's bytes: they must lie in the file data
+    // of one section.
+    bool DataRange(std::uint32_t dataEntry, std::uint64_t& offset, std::uint64_t& length) const {
         std::uint8_t entry[16];
         if (!m_source.Read(m_base + dataEntry, sizeof entry, entry)) return false;
         const std::uint32_t rva = Le32(entry), size = Le32(entry + 4);
-        std::uint64_t offset = 0;
         if (!MapRva(m_sections, rva, size, offset)) return false;
-        return m_source.ReadInto(offset, size, out, kIconResourceBudgetBytes);
+        length = size;
+        return true;
     }
 
-    const ByteSource& m_source;
     std::vector<Section> m_sections;
     std::uint64_t m_base;  // file offset of the resource directory
     std::vector<DirEntry> m_groups;

@@ -2,6 +2,12 @@
 
 namespace peekar {
 
+bool ProgramResources::IconImage(std::uint16_t id, std::vector<std::uint8_t>& out) const {
+    std::uint64_t offset = 0, length = 0;
+    return IconImageRange(id, offset, length) &&
+           m_source.ReadInto(offset, length, out, kIconResourceBudgetBytes);
+}
+
 bool HasMzHeader(const ByteSource& source) {
     std::uint8_t mz[2];
     return source.Read(0, 2, mz) && mz[0] == 'M' && mz[1] == 'Z';

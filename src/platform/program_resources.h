@@ -21,8 +21,17 @@ public:
     virtual int GroupIconCount() const = 0;
     // The bytes of group icon `index` (0-based, in numbering order).
     virtual bool GroupIcon(int index, std::vector<std::uint8_t>& out) const = 0;
+    // Where the RT_ICON resource with integer id `id` lies in the file (its
+    // length cut at the end of the file), so that a reader can tell two
+    // resources with the same bytes apart from two different images.
+    virtual bool IconImageRange(std::uint16_t id, std::uint64_t& offset,
+                                std::uint64_t& length) const = 0;
     // The bytes of the RT_ICON resource with integer id `id`.
-    virtual bool IconImage(std::uint16_t id, std::vector<std::uint8_t>& out) const = 0;
+    bool IconImage(std::uint16_t id, std::vector<std::uint8_t>& out) const;
+
+protected:
+    explicit ProgramResources(const ByteSource& source) : m_source(source) {}
+    const ByteSource& m_source;
 };
 
 // True when the source starts with an MZ header.

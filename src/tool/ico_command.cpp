@@ -1,29 +1,37 @@
-// peekar-tool ico FILE INDEX OUT.ico: save icon INDEX of FILE as the icon
-// extraction command does (32 x 32, 16 colours).
+// peekar-tool ico FILE INDEX OUT.ico [--full]: save icon INDEX of FILE as
+// the icon extraction command does: 32 x 32 in 16 colours, or with --full
+// every image the icon offers in full colour.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "codecs/icon_writer.h"
+#include "codecs/icon_writer_full.h"
 #include "platform/icon_extract.h"
+#include "platform/icon_image_set.h"
 #include "tool/icon_arguments.h"
 #include "tool/tool_commands.h"
 
 namespace peekar::tool {
 
 int RunIco(int argc, char** argv) {
-    int index = 0;
-    if (argc != 3 || !ParseIconIndex(argv[1], index)) {
-        std::fputs("usage: peekar-tool ico FILE INDEX OUT.ico\n", stderr);
+    IconCommandArguments args;
+    if (!ParseIconCommand(argc, argv, args)) {
+        std::fputs("usage: peekar-tool ico FILE INDEX OUT.ico [--full]\n", stderr);
         return 2;
     }
-    const IconPtr icon = ExtractIcon(argv[0], index);
+    const IconPtr icon = ExtractIcon(args.file, args.number);
     if (!icon) {
-        std::fprintf(stderr, "peekar-tool: no icon %d can be read from '%s'\n", index, argv[0]);
+        std::fprintf(stderr, "peekar-tool: no icon %d can be read from '%s'\n", args.number,
+                     args.file);
         return 1;
     }
-    if (!WriteIconFile(*icon, argv[2])) {
-        std::fprintf(stderr, "peekar-tool: cannot write '%s': %s\n", argv[2], std::strerror(errno));
+    const int written =
+        args.full ? WriteFullColourIconFile(
+                        ImagesToSave(ExtractIconImages(args.file, args.number), *icon, 0), args.out)
+                  : WriteIconFile(*icon, args.out);
+    if (!written) {
+        std::fprintf(stderr, "peekar-tool: cannot write '%s': %s\n", args.out, std::strerror(errno));
         return 3;
     }
     return 0;

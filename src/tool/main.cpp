@@ -14,8 +14,8 @@ void PrintUsage() {
         "       peekar-tool bmp IN OUT.bmp [--reduce]\n"
         "       peekar-tool gif IN PREFIX\n"
         "       peekar-tool icons FILE\n"
-        "       peekar-tool ico FILE INDEX OUT.ico\n"
-        "       peekar-tool frame FILE STEP OUT.ico\n"
+        "       peekar-tool ico FILE INDEX OUT.ico [--full]\n"
+        "       peekar-tool frame FILE STEP OUT.ico [--full]\n"
         "       peekar-tool search [-0] FOLDER KIND\n",
         stderr);
 }

@@ -11,15 +11,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "codecs/icon_writer.h"
+#include "codecs/icon_writer_full.h"
 #include "platform/file_replace.h"
 #include "platform/icon_image.h"
+#include "platform/icon_image_set.h"
 #include "platform/raster.h"
 #include "viewer/dialog_provider.h"
+#include "viewer/icon_save_types.h"
 #include "viewer/view_wnd.h"
 #include "viewer/wait_cursor.h"
 #include "viewer/write_failure.h"
@@ -28,8 +32,6 @@ namespace {
 
 constexpr int kCx = peekar::kIconSize;
 constexpr int kCy = peekar::kIconSize;
-
-const QString kIconFilter = QStringLiteral(" (*.ico)");
 
 }  // namespace
 
@@ -218,27 +220,44 @@ int CCursorFramesDlg::FrameAt(QPoint point) const {
     return -1;
 }
 
+std::optional<peekar::SaveChoice> CCursorFramesDlg::AskSaveFile() {
+    return peekar::Dialogs().SaveFileOfType(this, peekar::IconSaveTypes(),
+                                            QStringLiteral("保存するアイコンファイルの指定"),
+                                            peekar::PathFolder(g_lastIconPath));
+}
+
+bool CCursorFramesDlg::FrameFileBytes(int step, int type, const peekar::CursorFrameImages* images,
+                                      std::vector<std::uint8_t>& out) const {
+    if (!m_icon) return false;
+    if (type != peekar::kFullColourIcon) return peekar::IconFrameFileBytes(*m_icon, step, out);
+    if (!m_icon->FrameAtStep(step)) return false;
+    out = peekar::FullColourIconFileBytes(
+        peekar::ImagesToSave(images ? images->Step(step) : std::vector<peekar::IconBitmap>{},
+                             *m_icon, step));
+    return !out.empty();
+}
+
 void CCursorFramesDlg::OnLButtonDblClk(QPoint point) {
     const int box = FrameAt(point);
     if (box < 0) return;
     const int frame = box + m_scrollBar->value();
     if (frame >= m_frameCount || !m_icon) return;
-    const std::optional<std::string> chosen = peekar::Dialogs().SaveFileName(
-        this, kIconFilter, QStringLiteral("保存するアイコンファイルの指定"),
-        peekar::PathFolder(g_lastIconPath));
+    const std::optional<peekar::SaveChoice> chosen = AskSaveFile();
     if (!chosen) return;
-    g_lastIconPath = *chosen;
+    g_lastIconPath = chosen->path;
     if (peekar::PathExtension(g_lastIconPath).empty()) g_lastIconPath += ".ico";
     std::vector<std::uint8_t> bytes;
-    if (!peekar::IconFrameFileBytes(*m_icon, frame, bytes)) return;
+    {
+        WaitCursor wait;
+        const peekar::CursorFrameImages images(m_path);
+        if (!FrameFileBytes(frame, chosen->type, &images, bytes)) return;
+    }
     if (!peekar::ReplaceFile(g_lastIconPath, {peekar::ByteSpan(bytes.data(), bytes.size())}))
         peekar::ReportWriteFailure(this, g_lastIconPath, errno);
 }
 
 void CCursorFramesDlg::SaveAllFrames() {
-    const std::optional<std::string> chosen = peekar::Dialogs().SaveFileName(
-        this, kIconFilter, QStringLiteral("保存するアイコンファイルの指定"),
-        peekar::PathFolder(g_lastIconPath));
+    const std::optional<peekar::SaveChoice> chosen = AskSaveFile();
     if (!chosen) return;
     std::string firstName;
     std::string lastName;
@@ -246,14 +265,17 @@ void CCursorFramesDlg::SaveAllFrames() {
     int error = 0;
     {
         WaitCursor wait;
-        g_lastIconPath = *chosen;
+        g_lastIconPath = chosen->path;
         const std::string extension = peekar::PathExtension(g_lastIconPath);
         if (!extension.empty())
             g_lastIconPath.resize(g_lastIconPath.size() - extension.size() - 1);
+        // The file is read once for all frames of a full-colour save.
+        std::optional<peekar::CursorFrameImages> images;
+        if (chosen->type == peekar::kFullColourIcon) images.emplace(m_path);
         // Frames are written until the first step that does not draw, or
         // until a write fails; the files written so far stay.
         std::vector<std::uint8_t> bytes;
-        for (int i = 0; m_icon && peekar::IconFrameFileBytes(*m_icon, i, bytes); ++i) {
+        for (int i = 0; FrameFileBytes(i, chosen->type, images ? &*images : nullptr, bytes); ++i) {
             const std::string name = g_lastIconPath + std::to_string(i) + ".ICO";
             if (!peekar::ReplaceFile(name, {peekar::ByteSpan(bytes.data(), bytes.size())})) {
                 failedName = name;

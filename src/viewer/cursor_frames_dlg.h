@@ -7,9 +7,17 @@
 #include <QDialog>
 #include <QRect>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/icon_extract.h"
+#include "viewer/dialog_provider.h"
+
+namespace peekar {
+class CursorFrameImages;
+}
 
 class QLabel;
 class QPushButton;
@@ -53,6 +61,14 @@ private:
 
     int BoxWidth() const;
     int Pitch() const;
+    // The save dialog of both saves, offering the 16-colour and the
+    // full-colour icon file.
+    std::optional<peekar::SaveChoice> AskSaveFile();
+    // The file of frame step `step` in the chosen type; false when that step
+    // does not draw. A full-colour file takes the frame's images from
+    // `images`, or the frame as shown when they cannot be read.
+    bool FrameFileBytes(int step, int type, const peekar::CursorFrameImages* images,
+                        std::vector<std::uint8_t>& out) const;
 
     int m_marginX = 5;
     int m_marginY = 5;

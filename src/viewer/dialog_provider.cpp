@@ -38,9 +38,26 @@ public:
     std::optional<std::string> SaveFileName(QWidget* owner, const QString& filter,
                                             const QString& title,
                                             const std::string& initialFolder) override {
-        const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(owner, filter, title, initialFolder);
+        const std::optional<SaveChoice> choice =
+            SaveFileOfType(owner, QStringList{filter}, title, initialFolder);
+        if (!choice) return std::nullopt;
+        return choice->path;
+    }
+
+    std::optional<SaveChoice> SaveFileOfType(QWidget* owner, const QStringList& types,
+                                             const QString& title,
+                                             const std::string& initialFolder) override {
+        const std::unique_ptr<QFileDialog> dialog =
+            MakeSaveDialog(owner, types.value(0), title, initialFolder);
+        dialog->setNameFilters(types);
         if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
-        return ToNativePath(dialog->selectedFiles().front());
+        // Two types may share one pattern: the selected filter's text tells
+        // them apart (the dialog keeps the texts without outer spaces).
+        const QString selected = dialog->selectedNameFilter().simplified();
+        int type = 0;
+        for (int i = 0; i < types.size(); ++i)
+            if (types[i].simplified() == selected) type = i;
+        return SaveChoice{ToNativePath(dialog->selectedFiles().front()), type};
     }
 
     QMessageBox::StandardButton MessageBox(QWidget* owner, const QString& text,

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,13 @@ class QWidget;
 
 namespace peekar {
 
+// What a save dialog that offers several file types answered: the chosen
+// path and the index of the type chosen, in the order they were offered.
+struct SaveChoice {
+    std::string path;
+    int type = 0;
+};
+
 class DialogProvider {
 public:
     virtual ~DialogProvider() = default;
@@ -25,6 +33,12 @@ public:
     // replacing a file. `filter` is in Qt's form (" (*.ico)"). The chosen
     // path, or nothing when the user cancels.
     virtual std::optional<std::string> SaveFileName(QWidget* owner, const QString& filter,
+                                                     const QString& title,
+                                                     const std::string& initialFolder) = 0;
+    // The same dialog offering several file types (`types`, each a filter in
+    // Qt's form); the first is selected when it opens. The chosen path and
+    // type, or nothing when the user cancels.
+    virtual std::optional<SaveChoice> SaveFileOfType(QWidget* owner, const QStringList& types,
                                                      const QString& title,
                                                      const std::string& initialFolder) = 0;
     // A message box; the button pressed.

@@ -14,10 +14,13 @@
 #include "app/path_helpers.h"
 #include "codecs/bmp_file.h"
 #include "codecs/icon_writer.h"
+#include "codecs/icon_writer_full.h"
 #include "codecs/jpeg_any.h"
 #include "panel/drop_blocks.h"
+#include "platform/icon_image_set.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/dialog_provider.h"
+#include "viewer/icon_save_types.h"
 #include "viewer/picture_transfer.h"
 #include "viewer/view_wnd.h"
 #include "viewer/wait_cursor.h"
@@ -84,15 +87,21 @@ void CViewWnd::OnExtractIcon() {
     const std::string path = EntryText(sel);
     const int index = EntryIconIndex(sel);
     if (UpperExtension(path) == "ICO") return;
-    const std::optional<std::string> chosen = peekar::Dialogs().SaveFileName(
-        this, QStringLiteral(" (*.ico)"), QStringLiteral("保存するアイコンファイルの指定"),
+    const std::optional<peekar::SaveChoice> chosen = peekar::Dialogs().SaveFileOfType(
+        this, peekar::IconSaveTypes(), QStringLiteral("保存するアイコンファイルの指定"),
         peekar::PathFolder(g_lastIconPath));
     if (!chosen) return;
-    g_lastIconPath = *chosen;
+    g_lastIconPath = chosen->path;
     if (peekar::PathExtension(g_lastIconPath).empty()) g_lastIconPath += ".ICO";
     const peekar::IconPtr icon = peekar::ExtractIcon(path, index);
     if (!icon) return;
-    if (peekar::WriteIconFile(*icon, g_lastIconPath, m_dc) == 1) {
+    const int written =
+        chosen->type == peekar::kFullColourIcon
+            ? peekar::WriteFullColourIconFile(
+                  peekar::ImagesToSave(peekar::ExtractIconImages(path, index), *icon, 0),
+                  g_lastIconPath)
+            : peekar::WriteIconFile(*icon, g_lastIconPath, m_dc);
+    if (written == 1) {
         ShellOpen(g_lastIconPath);
     } else {
         peekar::ReportWriteFailure(this, g_lastIconPath, errno);

@@ -10,17 +10,18 @@
 #include <vector>
 
 #include "codecs/byte_reader.h"
+#include "icon_test_files.h"
 #include "platform/ani_reader.h"
 #include "platform/icon_image.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;
+using namespace peekar::icon_test;
 
 namespace {
 
 const std::string kData = std::string(PEEKAR_TEST_DATA_DIR) + "/icons/";
 const std::string kCorpus = PEEKAR_CORPUS_DIR;
-using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,34 +31,6 @@ Bytes ReadFile(const std::string& path) {
 Raster Filled(std::uint32_t rgb) {
     return Raster{32, 32, std::vector<std::uint32_t>(32 * 32, 0xFF000000u | rgb)};
 }
-
-void PutU32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-Bytes Chunk(const char* id, const Bytes& data, std::uint32_t statedSize) {
-    Bytes c(id, id + 4);
-    PutU32(c, statedSize);
-    c.insert(c.end(), data.begin(), data.end());
-    if (data.size() % 2) c.push_back(0);
-    return c;
-}
-Bytes Chunk(const char* id, const Bytes& data) {
-    return Chunk(id, data, static_cast<std::uint32_t>(data.size()));
-}
-Bytes Words(std::initializer_list<std::uint32_t> v) {
-    Bytes b;
-    for (std::uint32_t x : v) PutU32(b, x);
-    return b;
-}
-
-// An animated cursor from its parts; frames are whole icon files.
-struct AniParts {
-    std::uint32_t frames = 2, steps = 2, rate = 10;
-    std::vector<Bytes> icons;
-    Bytes seq, rates;  // chunk data, empty for none
-    bool withHeader = true, withFrames = true;
-};
 
 AniParts Parts(std::uint32_t frames, std::uint32_t steps, std::uint32_t rate,
                std::vector<Bytes> icons, Bytes seq = {}, Bytes rates = {},
@@ -72,26 +45,6 @@ AniParts Parts(std::uint32_t frames, std::uint32_t steps, std::uint32_t rate,
     p.withHeader = withHeader;
     p.withFrames = withFrames;
     return p;
-}
-
-Bytes MakeAni(const AniParts& p) {
-    Bytes body{'A', 'C', 'O', 'N'};
-    auto add = [&](const Bytes& c) { body.insert(body.end(), c.begin(), c.end()); };
-    if (p.withHeader) add(Chunk("anih", Words({36, p.frames, p.steps, 0, 0, 0, 0, p.rate, 1})));
-    if (!p.rates.empty()) add(Chunk("rate", p.rates));
-    if (!p.seq.empty()) add(Chunk("seq ", p.seq));
-    if (p.withFrames) {
-        Bytes fram{'f', 'r', 'a', 'm'};
-        for (const Bytes& i : p.icons) {
-            const Bytes c = Chunk("icon", i);
-            fram.insert(fram.end(), c.begin(), c.end());
-        }
-        add(Chunk("LIST", fram));
-    }
-    Bytes riff{'R', 'I', 'F', 'F'};
-    PutU32(riff, static_cast<std::uint32_t>(body.size()));
-    riff.insert(riff.end(), body.begin(), body.end());
-    return riff;
 }
 
 TEST(AniReader, KimageformatsFramesMatchTheirExpectedPictures) {
@@ -174,7 +127,7 @@ TEST(AniReader, ChunkSizesThatLieAreSurvived) {
     Bytes good = MakeAni(parts);
     // A leading LIST INFO chunk that states 2 bytes more than it holds: the
     // reader finds "anih" again just after it.
-    Bytes info = Chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0, 'x', 0}, 16);
+    Bytes info = RiffChunk("LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0, 'x', 0}, 16);
     Bytes shifted(good.begin(), good.begin() + 12);
     shifted.insert(shifted.end(), info.begin(), info.end());
     shifted.insert(shifted.end(), good.begin() + 12, good.end());

@@ -17,9 +17,10 @@
 #include "viewer/dialog_provider.h"
 
 struct AskedSave {
-    QString filter;
+    QString filter;  // the first type offered
     QString title;
     std::string initialFolder;
+    QStringList types;  // every type offered
 };
 
 struct AskedMessage {
@@ -31,6 +32,7 @@ struct AskedMessage {
 class FakeDialogs : public peekar::DialogProvider {
 public:
     std::deque<std::optional<std::string>> saveAnswers;  // empty queue: cancel
+    std::deque<int> typeAnswers;  // the type chosen in a dialog of several; empty queue: the first
     std::deque<QMessageBox::StandardButton> messageAnswers;  // empty queue: Cancel
     std::function<int(QDialog&)> modal;                  // unset: the dialog is rejected
     std::vector<AskedSave> saves;
@@ -44,11 +46,21 @@ public:
 
     std::optional<std::string> SaveFileName(QWidget*, const QString& filter, const QString& title,
                                             const std::string& initialFolder) override {
-        saves.push_back({filter, title, initialFolder});
-        if (saveAnswers.empty()) return std::nullopt;
-        std::optional<std::string> answer = saveAnswers.front();
-        saveAnswers.pop_front();
-        return answer;
+        saves.push_back({filter, title, initialFolder, QStringList{filter}});
+        return NextSaveAnswer();
+    }
+    std::optional<peekar::SaveChoice> SaveFileOfType(QWidget*, const QStringList& types,
+                                                     const QString& title,
+                                                     const std::string& initialFolder) override {
+        saves.push_back({types.value(0), title, initialFolder, types});
+        const std::optional<std::string> path = NextSaveAnswer();
+        if (!path) return std::nullopt;
+        int type = 0;
+        if (!typeAnswers.empty()) {
+            type = typeAnswers.front();
+            typeAnswers.pop_front();
+        }
+        return peekar::SaveChoice{*path, type};
     }
     QMessageBox::StandardButton MessageBox(QWidget*, const QString& text, const QString& caption,
                                            QMessageBox::StandardButtons buttons) override {
@@ -63,6 +75,14 @@ public:
         return modal(dialog);
     }
     void Drag(QWidget*, QMimeData* data) override { drags.emplace_back(data); }
+
+private:
+    std::optional<std::string> NextSaveAnswer() {
+        if (saveAnswers.empty()) return std::nullopt;
+        std::optional<std::string> answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
 };
 
 // Points HOME and the XDG folders at a temporary folder for the whole test run.

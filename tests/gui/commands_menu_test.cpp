@@ -21,6 +21,7 @@
 #include "app/file_kind.h"
 #include "app/option_sheet.h"
 #include "codecs/icon_writer.h"
+#include "platform/icon_image_set.h"
 #include "commands_dialogs.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/wallpaper.h"
@@ -239,6 +240,48 @@ private slots:
         QImage saved;
         QVERIFY(saved.loadFromData(ReadAll(InDir(written)), "ICO"));
         QCOMPARE(saved.pixel(16, 16) & 0xFFFFFFu, 0xFF0000u);
+    }
+
+    // The save dialog offers the 16-colour file (the default) and the
+    // full-colour one; the full-colour file holds every image of the icon.
+    void extractIconSavesTheTypeChosen_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("16 colours") << 0;
+        QTest::newRow("full colour") << 1;
+    }
+    void extractIconSavesTheTypeChosen() {
+        QFETCH(int, type);
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        // Group "ALPHA": 16 x 16 red, 32 x 32 green (4-bit), 48 x 48 blue.
+        h.SetEntries({kDataDir + "/icons/groups-pe32.exe"});
+        h.iconIndexes = {0};
+        h.list.selection = 0;
+        h.view->SetKind(Icon);
+        const QString out = InDir(QStringLiteral("typed-%1.ico").arg(type));
+        dialogs.saveAnswers.push_back(out.toStdString());
+        dialogs.typeAnswers.push_back(type);
+        h.view->OnCommand(CViewWnd::IdExtractIcon);
+        QCOMPARE(dialogs.saves.size(), std::size_t(1));
+        QCOMPARE(dialogs.saves[0].types,
+                 QStringList({QStringLiteral(" (*.ico)"),
+                              QStringLiteral("アイコンファイル（フルカラー） (*.ico)")}));
+        QCOMPARE(h.opened, std::vector<std::string>{out.toStdString()});
+        const std::vector<peekar::IconBitmap> images = peekar::ExtractIconImages(out.toStdString(), 0);
+        if (type == 0) {
+            QCOMPARE(QFileInfo(out).size(), qint64(peekar::kIconFileBytes));
+            QCOMPARE(images.size(), std::size_t(1));
+            return;
+        }
+        QCOMPARE(images.size(), std::size_t(3));
+        const int sides[] = {16, 32, 48};
+        const std::uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(images[i].width, sides[i]);
+            QCOMPARE(images[i].height, sides[i]);
+            QVERIFY(images[i].alpha);
+            QCOMPARE(images[i].colour[images[i].colour.size() / 2], colours[i]);
+        }
     }
 
     void extractIconCancelledOrUnwritableOpensNothing() {

@@ -13,6 +13,7 @@
 #include "codecs/icon_writer.h"
 #include "commands_dialogs.h"
 #include "platform/icon_extract.h"
+#include "platform/icon_image_set.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/view_wnd.h"
 #include "viewer_fixtures.h"
@@ -177,6 +178,46 @@ private slots:
         QCOMPARE(dialogs.messages[0].caption, QStringLiteral("保存ファイル名情報"));
         QCOMPARE(dialogs.messages[0].text, QStringLiteral("walk0.ICO～walk7.ICOとして保存されました。"));
         QCOMPARE(g_lastIconPath, (out.path() + QStringLiteral("/walk")).toStdString());
+    }
+
+    // In full colour a frame keeps its own images: each frame of this cursor
+    // is a 256 x 256 PNG cursor, saved as a 256 x 256 image.
+    void fullColourSavesKeepEachFramesImages() {
+        const std::string path = std::string(PEEKAR_TEST_DATA_DIR) + "/icons/sdl-rgbrgb.ani";
+        const peekar::CursorFrameImages source(path);
+        FakeDialogs dialogs;
+        QTemporaryDir out;
+        CCursorFramesDlg dialog;
+        dialog.m_path = path;
+        dialog.OnInitDialog();
+        QCOMPARE(dialog.FrameCount(), 6);
+        auto expectFrame = [&](const QString& file, int step) {
+            const std::vector<peekar::IconBitmap> saved =
+                peekar::ExtractIconImages(file.toStdString(), 0);
+            const std::vector<peekar::IconBitmap> want = source.Step(step);
+            QCOMPARE(saved.size(), std::size_t(1));
+            QCOMPARE(want.size(), std::size_t(1));
+            QCOMPARE(saved[0].width, 256);
+            QCOMPARE(saved[0].height, 256);
+            QVERIFY2(saved[0].colour == want[0].colour, qPrintable(file));
+        };
+
+        dialogs.saveAnswers.push_back((out.path() + QStringLiteral("/one")).toStdString());
+        dialogs.typeAnswers.push_back(1);
+        dialog.OnLButtonDblClk(IconCentre(1));
+        QCOMPARE(dialogs.saves.size(), std::size_t(1));
+        QCOMPARE(dialogs.saves[0].types,
+                 QStringList({QStringLiteral(" (*.ico)"),
+                              QStringLiteral("アイコンファイル（フルカラー） (*.ico)")}));
+        expectFrame(out.path() + QStringLiteral("/one.ico"), 1);
+
+        dialogs.saveAnswers.push_back((out.path() + QStringLiteral("/rgb.ico")).toStdString());
+        dialogs.typeAnswers.push_back(1);
+        dialog.SaveAllFrames();
+        for (int i = 0; i < 6; ++i) expectFrame(out.path() + QStringLiteral("/rgb%1.ICO").arg(i), i);
+        QVERIFY(!QFileInfo::exists(out.path() + QStringLiteral("/rgb6.ICO")));
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].text, QStringLiteral("rgb0.ICO～rgb5.ICOとして保存されました。"));
     }
 
     void saveAllWithoutFramesStillReports() {

@@ -54,6 +54,8 @@ writes_whole_or_not 1 "bmp" "$work/out.bmp" "$T" bmp "$D/bmp/rgb24.bmp" "$work/o
 writes_whole_or_not 0 "gif" "$work/frame-0.bmp" "$T" gif "$D/gif/sdl-rgbrgb.gif" "$work/frame"
 writes_whole_or_not 0 "ico" "$work/out.ico" "$T" ico "$D/icons/invert.ico" 0 "$work/out.ico"
 writes_whole_or_not 0 "frame" "$work/out.ico" "$T" frame "$D/icons/seq.ani" 0 "$work/out.ico"
+writes_whole_or_not 0 "ico --full" "$work/out.ico" "$T" ico "$D/icons/nsis-menu.ico" 0 "$work/out.ico" --full
+writes_whole_or_not 0 "frame --full" "$work/out.ico" "$T" frame "$D/icons/sdl-rgbrgb.ani" 1 "$work/out.ico" --full
 
 # An output path that is a symbolic link is replaced by the new file; the
 # file the link pointed to is never written through it.

@@ -1,6 +1,7 @@
 #!/bin/bash
 # peekar-tool ico and frame: 766-byte 32 x 32 16-colour files that icotool
-# reads back; the step past a cursor's last one gives exit 1 and no file;
+# reads back, and with --full full-colour files of every image the icon or
+# frame offers; the step past a cursor's last one gives exit 1 and no file;
 # bad arguments and unreadable files fail with one message line.
 set -u
 fail=0
@@ -28,6 +29,32 @@ for f in a b f4 s0; do
             { echo "FAIL: icotool reads $f.ico as: $l"; fail=1; }
     fi
 done
+# --full: every size once, 32 bits each, in the source's directory order.
+listing() {  # ICO -> "WxH WxH ..." of its images, failing unless all are 32-bit
+    icotool -l "$1" | awk '{ split($3, w, "="); split($4, h, "="); split($5, d, "=");
+        if (d[2] != 32) bad = 1; printf "%s%sx%s", (NR > 1 ? " " : ""), w[2], h[2] }
+        END { exit bad }'
+}
+full_case() {  # EXPECTED-SIZES DESCRIPTION -- COMMAND...
+    local want=$1 what=$2; shift 2
+    expect 0 "$what" "$@"
+    local out="${*: -2:1}"
+    if command -v icotool >/dev/null; then
+        local got
+        got=$(listing "$out") || { echo "FAIL: $what: an image is not 32-bit"; fail=1; }
+        [ "$got" = "$want" ] || { echo "FAIL: $what: images $got, expected $want"; fail=1; }
+    fi
+}
+full_case "32x32 24x24 16x16 256x256 64x64 48x48" "ico --full of a seven-image icon" -- \
+    "$T" ico "$D/nsis-menu.ico" 0 "$tmp/menu.ico" --full
+full_case "16x16 32x32 48x48" "ico --full of a program's group" -- \
+    "$T" ico "$D/groups-pe32.exe" 0 "$tmp/group.ico" --full
+full_case "32x32" "ico --full, option first" -- "$T" ico --full "$D/groups-pe32.exe" 2 "$tmp/id5.ico" --full
+full_case "256x256" "frame --full of a PNG cursor" -- "$T" frame "$D/sdl-rgbrgb.ani" 2 "$tmp/f2.ico" --full
+full_case "32x32" "frame --full of a still icon" -- "$T" frame "$D/invert.ico" 0 "$tmp/i0.ico" --full
+expect 1 "frame --full past the last step" -- "$T" frame "$D/seq.ani" 5 "$tmp/f5full.ico" --full
+[ -e "$tmp/f5full.ico" ] && { echo "FAIL: a missing step wrote a full-colour file"; fail=1; }
+expect 2 "ico with an unknown option" -- "$T" ico "$D/invert.ico" 0 "$tmp/x.ico" --fuller
 expect 1 "frame past the last step" -- "$T" frame "$D/seq.ani" 5 "$tmp/f5.ico"
 expect 1 "frame 1 of a still icon" -- "$T" frame "$D/invert.ico" 1 "$tmp/s1.ico"
 [ -e "$tmp/f5.ico" ] || [ -e "$tmp/s1.ico" ] && { echo "FAIL: a missing step wrote a file"; fail=1; }
