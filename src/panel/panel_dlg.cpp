@@ -398,11 +398,10 @@ void CPanelDlg::changeEvent(QEvent* event) {
             // Minimising keeps the viewer's maximised or full-screen state
             // for the restore.
             m_viewerState = g_viewWnd->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-            g_viewWnd->showMinimized();
+            g_viewWnd->MinimiseWithPanel();
         } else if (!isMinimized() && (e->oldState() & Qt::WindowMinimized)) {
             // Back to the state the viewer had: a maximised viewer comes back maximised.
-            g_viewWnd->setWindowState((g_viewWnd->windowState() & ~Qt::WindowMinimized) | m_viewerState);
-            g_viewWnd->show();
+            g_viewWnd->RestoreWithPanel(m_viewerState);
         }
     }
     QDialog::changeEvent(event);

@@ -705,11 +705,29 @@ void CViewWnd::closeEvent(QCloseEvent* event) {
     }
 }
 
+void CViewWnd::MinimiseWithPanel() {
+    showMinimized();
+    // Minimising a maximised window passes through states the window
+    // manager reports on the way (X11: maximised off, hidden, maximised on);
+    // none of them is the user restoring the viewer.
+    m_followingPanel = true;
+}
+
+void CViewWnd::RestoreWithPanel(Qt::WindowStates state) {
+    m_followingPanel = false;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | state);
+    show();
+}
+
 void CViewWnd::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const bool wasMinimized = (change->oldState() & Qt::WindowMinimized) != 0;
-        if (wasMinimized && !isMinimized() && m_pPanel && m_pPanel->isMinimized()) {
+        if (m_followingPanel) {
+            // Following the panel down until the window manager has it minimised.
+            if (isMinimized()) m_followingPanel = false;
+        } else if (wasMinimized && !isMinimized() && m_pPanel && m_pPanel->isMinimized()) {
+            // Restoring the minimised viewer restores the panel too.
             m_pPanel->showNormal();
         }
     }

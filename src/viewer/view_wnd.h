@@ -92,6 +92,10 @@ public:
     int ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture);
     // Hides both scroll bars (positions kept).
     void HideScrollBars();
+    // Minimising and restoring the panel take the viewer along; the restore
+    // brings back `state` (maximised or full screen) with the window.
+    void MinimiseWithPanel();
+    void RestoreWithPanel(Qt::WindowStates state);
     // Lets a close request through: the panel is tearing down.
     void AllowClose() { m_allowClose = true; }
 
@@ -266,6 +270,8 @@ private:
     peekar::PanelPoster m_post;
     std::function<void(const std::string&)> m_shellOpen;
     bool m_allowClose = false;
+    // Minimised along with the panel, until the window manager confirms it.
+    bool m_followingPanel = false;
     // The outer rectangle asked for at creation, kept until the window
     // manager's frame is known and the window has been fitted to it.
     QRect m_placement;

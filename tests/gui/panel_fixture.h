@@ -3,7 +3,9 @@
 // boxes, modal dialogs and menus.
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -139,6 +141,15 @@ private:
             return;
         }
         m_finished = m_next == m_steps.size() && !QTest::currentTestFailed();
+        // A step that failed may leave a menu or a dialog open over the
+        // panel: close them, so that their loops and the panel's end.
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_panel;
+             modal = QApplication::activeModalWidget()) {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (!dialog) break;
+            dialog->reject();
+        }
         m_panel->done(0);
     }
     QPointer<CPanelDlg> m_panel;

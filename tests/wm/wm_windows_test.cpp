@@ -55,6 +55,23 @@ int StackIndex(const X11Inspector& x, const QWidget& w) {
 
 QRect Outer(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
 
+// Whether a window was minimised, at each change of its state.
+class StateLog : public QObject {
+public:
+    explicit StateLog(QWidget& window) : m_window(window) { window.installEventFilter(this); }
+    ~StateLog() override { m_window.removeEventFilter(this); }
+    QList<bool> states;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::WindowStateChange) states << m_window.isMinimized();
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
 }  // namespace
 
 class WmWindowsTest : public QObject {
@@ -282,25 +299,42 @@ private slots:
         CPanelDlg panel(s);
         QTRY_VERIFY_WITH_TIMEOUT(Framed(panel, x) && Framed(*g_viewWnd, x), kWait);
         const xcb_window_t viewer = Xid(*g_viewWnd);
+        const QString panelId = QString::number(panel.winId());
         const auto maximisedByWm = [&] {
             return x.HasState(viewer, "_NET_WM_STATE_MAXIMIZED_VERT") && x.HasState(viewer, "_NET_WM_STATE_MAXIMIZED_HORZ");
         };
-        if (maximised) {
-            g_viewWnd->showMaximized();
-            QTRY_VERIFY_WITH_TIMEOUT(maximisedByWm(), kWait);
-        }
-        const QString panelId = QString::number(panel.winId());
-        QVERIFY(Xdotool({QStringLiteral("windowminimize"), panelId}));
-        QTRY_VERIFY_WITH_TIMEOUT(x.HasState(viewer, "_NET_WM_STATE_HIDDEN"), kWait);
-        // ... and the program has heard all of it.
-        QTRY_VERIFY_WITH_TIMEOUT(panel.isMinimized() && g_viewWnd->isMinimized() && g_viewWnd->isMaximized() == maximised,
-                                 kWait);
-        QVERIFY(Xdotool({QStringLiteral("windowactivate"), panelId}));
-        QTRY_VERIFY_WITH_TIMEOUT(!x.HasState(viewer, "_NET_WM_STATE_HIDDEN"), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(maximisedByWm(), maximised, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(g_viewWnd->isMaximized(), maximised, kWait);
-        QVERIFY(!g_viewWnd->isMinimized());
-        panel.done(0);
+        StateLog panelStates(panel);
+        ModalScript script(panel, {
+            [&] {
+                if (!maximised) return;
+                g_viewWnd->showMaximized();
+                QTRY_VERIFY_WITH_TIMEOUT(maximisedByWm(), kWait);
+            },
+            [&] {
+                panelStates.states.clear();
+                QVERIFY(Xdotool({QStringLiteral("windowminimize"), panelId}));
+                QTRY_VERIFY_WITH_TIMEOUT(x.HasState(viewer, "_NET_WM_STATE_HIDDEN") &&
+                                             maximisedByWm() == maximised,
+                                         kWait);
+                // ... and the program has heard all of it, and the panel went
+                // down once and stayed down while the viewer followed it.
+                QTRY_VERIFY_WITH_TIMEOUT(panel.isMinimized() && g_viewWnd->isMinimized() &&
+                                             g_viewWnd->isMaximized() == maximised,
+                                         kWait);
+                QCOMPARE(panelStates.states, QList<bool>{true});
+                QVERIFY(x.HasState(Xid(panel), "_NET_WM_STATE_HIDDEN"));
+            },
+            [&] {
+                QVERIFY(Xdotool({QStringLiteral("windowactivate"), panelId}));
+                QTRY_VERIFY_WITH_TIMEOUT(!x.HasState(viewer, "_NET_WM_STATE_HIDDEN"), kWait);
+                QTRY_COMPARE_WITH_TIMEOUT(maximisedByWm(), maximised, kWait);
+                QTRY_COMPARE_WITH_TIMEOUT(g_viewWnd->isMaximized(), maximised, kWait);
+                QVERIFY(!g_viewWnd->isMinimized());
+                QVERIFY(!panel.isMinimized());
+            },
+        });
+        script.Run();
+        QVERIFY(script.finished());
     }
 
     // A video window that appears while the viewer has the keyboard leaves
