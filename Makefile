@@ -1,6 +1,7 @@
 # make run   install what is missing, build, start Peekar
 # make test  install what is missing, build, run every test
 # make fuzz  build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+# make fuzz-smoke  the same for 60 seconds each (CI runs it after make test)
 # make bench build and run the benchmarks against their peers
 
 BUILD ?= build
@@ -8,7 +9,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz bench clean
+.PHONY: all deps configure build run test fuzz fuzz-build fuzz-smoke bench clean
 
 all: build
 
@@ -29,12 +30,17 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
-fuzz: deps
+fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DPEEKAR_CORE_ONLY=ON -DPEEKAR_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(FUZZ_BUILD)
+
+fuzz-smoke: fuzz-build
+	FUZZ_SECONDS=60 scripts/run-fuzzers $(FUZZ_BUILD)
 
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD) || exit 1; done

@@ -10,6 +10,7 @@
 #include "app/command_event.h"
 #include "app/file_kind.h"
 #include "app/help.h"
+#include "app/japanese_ui.h"
 #include "app/key_filter.h"
 #include "app/native_path.h"
 #include "app/path_helpers.h"
@@ -45,6 +46,10 @@ std::string ReadMediaTableSection(const std::string& configFolder, const std::st
 
 CViewerApp::CViewerApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("TOBELU Soft"));
+    if (!InstallJapaneseUi(*this))
+        std::fputs("peekar: Qt's Japanese translations (qtbase_ja) are missing; "
+                   "standard buttons stay in English\n",
+                   stderr);
     EnsureResources();
     // The program lives inside the panel's modal run, not in exec().
     setQuitOnLastWindowClosed(false);
@@ -54,7 +59,8 @@ CViewerApp::~CViewerApp() = default;
 
 int CViewerApp::Run() {
     SetProgramPaths(m_settings);
-    LoadSettings(m_settings);
+    const std::string notice = LoadSettings(m_settings);
+    if (!notice.empty()) std::fprintf(stderr, "peekar: %s\n", notice.c_str());
 
     auto panel = std::make_unique<CPanelDlg>(m_settings);
 

@@ -1,5 +1,6 @@
 // peekar-tool: the core without windows, for batch work and for testing
 // against other decoders.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +16,7 @@ void PrintUsage() {
         "       peekar-tool icons FILE\n"
         "       peekar-tool ico FILE INDEX OUT.ico\n"
         "       peekar-tool frame FILE STEP OUT.ico\n"
-        "       peekar-tool search FOLDER KIND\n",
+        "       peekar-tool search [-0] FOLDER KIND\n",
         stderr);
 }
 
@@ -34,6 +35,9 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG and the command cleans
+    // up and reports it, instead of being killed with a half-made file.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         PrintUsage();
         return 2;
