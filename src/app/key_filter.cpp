@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -22,16 +24,21 @@ bool IsCopyKey(const QKeyEvent* key) {
 }
 
 // The widget a key event is for: the watched widget, or for events on a
-// window handle the focus widget (or the active window).
+// window handle the open popup (a menu takes every key while it is open),
+// else the focus widget (or the active window).
 QWidget* TargetWidget(QObject* watched) {
     if (auto* w = qobject_cast<QWidget*>(watched)) return w;
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
     if (QWidget* focus = QApplication::focusWidget()) return focus;
     return QApplication::activeWindow();
 }
 
-// Message boxes and file dialogs are the system's own dialogs: there Enter
-// and Escape keep their usual meaning.
-bool IsSystemDialog(const QWidget* w) {
+// Message boxes and file dialogs are the system's own dialogs, and menus
+// (popups and the menu bar) are the system's own too: there Enter and Escape
+// keep their usual meaning, so Escape closes a menu and Enter runs the
+// highlighted item.
+bool KeepsEnterAndEscape(const QWidget* w) {
+    if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w)) return true;
     const QWidget* top = w ? w->window() : nullptr;
     return qobject_cast<const QMessageBox*>(top) || qobject_cast<const QFileDialog*>(top);
 }
@@ -47,7 +54,7 @@ bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     QWidget* target = TargetWidget(watched);
 
-    if (IsEnterOrEscape(key) && !IsSystemDialog(target)) {
+    if (IsEnterOrEscape(key) && !KeepsEnterAndEscape(target)) {
         // Accepting the override keeps Enter/Escape from firing as a shortcut;
         // the key press that follows is then dropped here too.
         if (type == QEvent::ShortcutOverride) event->accept();

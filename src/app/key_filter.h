@@ -1,6 +1,8 @@
 // CKeyFilter: the application-wide keyboard rules. Enter and Escape never act
-// in the program's own windows; Ctrl+C and Ctrl+Insert also send the copy
-// command to the focused window (the key still reaches it); F1 asks for help.
+// in the program's own windows and dialogs (in a menu they close it and run
+// the highlighted item, as everywhere); Ctrl+C and Ctrl+Insert also send the
+// copy command to the focused window (the key still reaches it); F1 asks for
+// help.
 #pragma once
 
 #include <QObject>

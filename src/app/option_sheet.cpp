@@ -96,6 +96,8 @@ COptionSheet::COptionSheet(bool paletteScreen, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &COptionSheet::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &COptionSheet::reject);
     layout->addWidget(buttons);
+    // A property sheet has one fixed size: the window offers no maximise.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void COptionSheet::showEvent(QShowEvent* event) {

@@ -5,8 +5,13 @@
 
 namespace peekar {
 
-CMciVideoWnd::CMciVideoWnd(const QString& title) : QWidget(nullptr, Qt::Window) {
+CMciVideoWnd::CMciVideoWnd(const QString& title) : QWidget(nullptr, Qt::Window | Qt::WindowDoesNotAcceptFocus) {
     setWindowTitle(title);
+    // The video only shows pictures: the keyboard stays with the viewer (Up,
+    // Down, P, S keep working while a video plays). The window is neither
+    // activated when it appears nor given the focus by the window manager.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(160, 120);

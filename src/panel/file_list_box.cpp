@@ -198,8 +198,23 @@ void CFileListBox::SetRedraw(bool on) {
 }
 
 void CFileListBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_press = event->position().toPoint();
+    // Only the left button selects: a right click opens the panel's menu for
+    // the entry that is selected (and shown) already.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    m_press = event->position().toPoint();
     QListView::mousePressEvent(event);
+}
+
+void CFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click of another button neither selects nor copies.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
 }
 
 void CFileListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -222,6 +237,10 @@ void CFileListBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && parentWidget() != nullptr) {
         const QPoint p = viewport()->mapTo(parentWidget(), event->position().toPoint());
         PostMessageTo(parentWidget(), WM_RBUTTONUP, KeyFlags(*event), MakePointParam(p.x(), p.y()));
+    }
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
     }
     QListView::mouseReleaseEvent(event);
 }

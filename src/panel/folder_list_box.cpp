@@ -51,7 +51,10 @@ void CFolderListBox::Create(const QRect& rect, int id, int itemHeight) {
 }
 
 void CFolderListBox::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) m_textHeight = TextHeightOf(QFontMetrics(font()));
+    if (event->type() == QEvent::FontChange) {
+        m_textHeight = TextHeightOf(QFontMetrics(font()));
+        scheduleDelayedItemsLayout();
+    }
     QListWidget::changeEvent(event);
 }
 

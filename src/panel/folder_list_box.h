@@ -6,6 +6,7 @@
 
 #include <QListWidget>
 
+#include <algorithm>
 #include <string>
 
 namespace peekar {
@@ -35,7 +36,9 @@ public:
 
     // Paints one entry (the delegate's work).
     void DrawItem(QPainter& painter, const QRect& rect, int index, bool selected) const;
-    int itemHeight() const { return m_itemHeight; }
+    // The row height: the height given to Create, or a line of the list's
+    // font where that is taller, so a large font is never clipped.
+    int itemHeight() const { return std::max(m_itemHeight, m_textHeight); }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QWindow>
 
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "panel/search_status_dlg.h"
 #include "panel/search_worker.h"
 #include "panel/viewer_link.h"
+#include "panel/window_placement.h"
 #include "platform/drive_types.h"
 
 using namespace peekar;
@@ -234,30 +236,23 @@ void CPanelDlg::FillDriveBox() {
 
 void CPanelDlg::PlacePanel() {
     const QRect screen = ScreenRect();
-    int x = m_settings.CLeft;
-    if (x < 0 || x > screen.width()) x = screen.width() / 2;
-    int y = m_settings.CTop;
-    if (y < 0 || y > screen.height()) y = 0;
-    move(x, y);
+    const WindowCorner corner = PlacePanelCorner(m_settings.CLeft, m_settings.CTop, screen.width(), screen.height());
+    // A top-level window's move() places the outer corner, frame included.
+    move(corner.x, corner.y);
     show();
 }
 
 void CPanelDlg::CreateViewer() {
     const QRect screen = ScreenRect();
-    int left = m_settings.VLeft, top = m_settings.VTop;
-    int right = m_settings.VRight, bottom = m_settings.VBottom;
-    if (right - left <= 0 || bottom - top <= 0) left = top = right = bottom = 0;
-    if (top < 0 || top > screen.height()) top = 0;
-    if (left < 0 || left > screen.width()) left = 0;
-    if (right - left <= 0 || right - left > screen.width()) right = left + screen.width() / 2;
-    if (bottom - top <= 0 || bottom - top > screen.height()) bottom = top + screen.height() / 2;
-    m_settings.VLeft = left;
-    m_settings.VTop = top;
-    m_settings.VRight = right;
-    m_settings.VBottom = bottom;
+    const WindowRect stored{m_settings.VLeft, m_settings.VTop, m_settings.VRight, m_settings.VBottom};
+    const WindowRect r = PlaceViewerRect(stored, screen.width(), screen.height());
+    m_settings.VLeft = r.left;
+    m_settings.VTop = r.top;
+    m_settings.VRight = r.right;
+    m_settings.VBottom = r.bottom;
 
     g_viewWnd = new CViewWnd(m_settings, nullptr);
-    g_viewWnd->Create(QRect(left, top, right - left, bottom - top));
+    g_viewWnd->Create(QRect(r.left, r.top, r.width(), r.height()));
     m_resultAccess = std::make_unique<ResultListAccess>(*m_resultList);
     g_viewWnd->Attach(m_resultAccess.get(), &m_iconIndexes, this);
     g_viewWnd->SetPanelPoster([this](unsigned msg, std::intptr_t w, std::intptr_t l) {
@@ -344,10 +339,16 @@ void CPanelDlg::OnDriveChanged() {
 
 void CPanelDlg::OnSetTopMost(std::uintptr_t on) {
     const bool top = on == 1;
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == top) return;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, top);
-    if (visible) show();
+    Qt::WindowFlags flags = windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == top) return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, top);
+    // QWidget::setWindowFlags would re-create the native window, hiding the
+    // panel on the way, and hiding a running modal dialog ends its loop (and
+    // so the program). The widget takes the flag as it is; the native window
+    // is told in place, which on X11 asks the window manager to add or remove
+    // _NET_WM_STATE_ABOVE: the stacking changes at once, the place stays.
+    overrideWindowFlags(flags);
+    if (QWindow* native = windowHandle()) native->setFlags(flags);
 }
 
 void CPanelDlg::OnSetFullPath(std::uintptr_t on) {
@@ -393,10 +394,15 @@ void CPanelDlg::OnSysCommand(unsigned id) {
 void CPanelDlg::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && g_viewWnd != nullptr) {
         const auto* e = static_cast<QWindowStateChangeEvent*>(event);
-        if (isMinimized() && !(e->oldState() & Qt::WindowMinimized))
-            g_viewWnd->showMinimized();
-        else if (!isMinimized() && (e->oldState() & Qt::WindowMinimized))
-            g_viewWnd->showNormal();
+        if (isMinimized() && !(e->oldState() & Qt::WindowMinimized)) {
+            // Minimising keeps the viewer's maximised or full-screen state
+            // for the restore.
+            m_viewerState = g_viewWnd->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+            g_viewWnd->MinimiseWithPanel();
+        } else if (!isMinimized() && (e->oldState() & Qt::WindowMinimized)) {
+            // Back to the state the viewer had: a maximised viewer comes back maximised.
+            g_viewWnd->RestoreWithPanel(m_viewerState);
+        }
     }
     QDialog::changeEvent(event);
 }

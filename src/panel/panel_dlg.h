@@ -200,4 +200,6 @@ private:
     int m_listingMode = 0;
     std::function<int(const std::string&)> m_iconCounter;
     bool m_destroyed = false;
+    // The viewer's maximised or full-screen state when the panel was minimised.
+    Qt::WindowStates m_viewerState;
 };

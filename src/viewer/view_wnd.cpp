@@ -171,7 +171,8 @@ CViewWnd::CViewWnd(peekar::AppSettings& settings, QWidget* parent)
 
 CViewWnd::~CViewWnd() {
     if (!isMinimized()) {
-        const QRect r = geometry();
+        // The outer rectangle, as the window was placed with it.
+        const QRect r = WindowRect();
         m_settings.VLeft = r.left();
         m_settings.VTop = r.top();
         m_settings.VRight = r.left() + r.width();
@@ -183,8 +184,26 @@ CViewWnd::~CViewWnd() {
 }
 
 void CViewWnd::Create(const QRect& windowRect) {
-    setGeometry(windowRect);
+    m_placement = windowRect;
+    ApplyPlacement();
     show();
+}
+
+QMargins CViewWnd::FrameMargins() const {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void CViewWnd::ApplyPlacement() {
+    // The frame is the window manager's: until the window is mapped and
+    // framed its size is unknown (no margins), so this runs again once it is.
+    const QMargins frame = FrameMargins();
+    m_placedMargins = frame;
+    move(m_placement.topLeft());  // a top-level window's move() places the outer corner
+    resize(std::max(1, m_placement.width() - frame.left() - frame.right()),
+           std::max(1, m_placement.height() - frame.top() - frame.bottom()));
 }
 
 void CViewWnd::LoadTypeIcons() {
@@ -277,7 +296,16 @@ bool CViewWnd::event(QEvent* event) {
         event->accept();
         return true;
     }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // The window manager has framed the window (or changed the frame): fit
+    // the outer rectangle to the place asked for, once the frame is known.
+    const QEvent::Type type = event->type();
+    if (!m_placement.isNull() && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
+        !isMinimized() && !isMaximized() && FrameMargins() != m_placedMargins) {
+        ApplyPlacement();
+        if (!m_placedMargins.isNull()) m_placement = QRect();
+    }
+    return handled;
 }
 
 void CViewWnd::PostSelfCommand(int id) {
@@ -479,18 +507,25 @@ int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
 }
 
 void CViewWnd::GrowToPicture(int width, int height, int fit) {
-    const QRect window = geometry();
+    // W: the outer rectangle, frame included; the frame, menu and bars add
+    // fw across and fh down to the client area C.
+    const QRect window = WindowRect();
     const QSize client = ClientSize();
     const int frameWidth = window.width() - client.width();
     const int frameHeight = window.height() - client.height();
     QRect grown = window;
     if (client.width() < width) grown.setWidth(frameWidth + width);
     if (client.height() < height) grown.setHeight(frameHeight + height);
+    // The whole framed window stays within the screen's available area, so
+    // its bottom border and its scroll bars can be reached; the top-left
+    // corner never moves and the window never shrinks.
     QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
     if (display) {
-        const QSize screenSize = display->geometry().size();
-        if (grown.width() > screenSize.width()) grown.setWidth(screenSize.width());
-        if (grown.height() > screenSize.height()) grown.setHeight(screenSize.height());
+        const QRect area = display->availableGeometry();
+        if (grown.width() > area.width()) grown.setWidth(area.width());
+        if (grown.height() > area.height()) grown.setHeight(area.height());
+        if (grown.right() > area.right()) grown.setRight(std::max(area.right(), window.right()));
+        if (grown.bottom() > area.bottom()) grown.setBottom(std::max(area.bottom(), window.bottom()));
     }
     // The content is rebuilt either way, also when the window manager keeps
     // the old size.
@@ -499,7 +534,8 @@ void CViewWnd::GrowToPicture(int width, int height, int fit) {
         InvalidateAll();
         return;
     }
-    setGeometry(grown);
+    // The frame keeps its thickness: the window itself grows by as much.
+    resize(size() + (grown.size() - window.size()));
     InvalidateAll();
 }
 
@@ -725,11 +761,29 @@ void CViewWnd::closeEvent(QCloseEvent* event) {
     }
 }
 
+void CViewWnd::MinimiseWithPanel() {
+    showMinimized();
+    // Minimising a maximised window passes through states the window
+    // manager reports on the way (X11: maximised off, hidden, maximised on);
+    // none of them is the user restoring the viewer.
+    m_followingPanel = true;
+}
+
+void CViewWnd::RestoreWithPanel(Qt::WindowStates state) {
+    m_followingPanel = false;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | state);
+    show();
+}
+
 void CViewWnd::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const bool wasMinimized = (change->oldState() & Qt::WindowMinimized) != 0;
-        if (wasMinimized && !isMinimized() && m_pPanel && m_pPanel->isMinimized()) {
+        if (m_followingPanel) {
+            // Following the panel down until the window manager has it minimised.
+            if (isMinimized()) m_followingPanel = false;
+        } else if (wasMinimized && !isMinimized() && m_pPanel && m_pPanel->isMinimized()) {
+            // Restoring the minimised viewer restores the panel too.
             m_pPanel->showNormal();
         }
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMargins>
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
@@ -70,9 +71,11 @@ public:
     explicit CViewWnd(peekar::AppSettings& settings, QWidget* parent = nullptr);
     ~CViewWnd() override;
 
-    // Places the window on rect (its outer geometry, without the window
-    // manager's frame) and shows it. The panel calls this once.
+    // Places the window on rect, its outer rectangle with the window
+    // manager's frame, and shows it. The panel calls this once.
     void Create(const QRect& windowRect);
+    // The outer rectangle, frame included: what the settings store.
+    QRect WindowRect() const { return frameGeometry(); }
 
     // --- the panel's calls ---
     void Attach(peekar::ResultList* resultList, const std::vector<unsigned int>* iconIndexes,
@@ -90,6 +93,10 @@ public:
     int ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture);
     // Hides both scroll bars (positions kept).
     void HideScrollBars();
+    // Minimising and restoring the panel take the viewer along; the restore
+    // brings back `state` (maximised or full screen) with the window.
+    void MinimiseWithPanel();
+    void RestoreWithPanel(Qt::WindowStates state);
     // Lets a close request through: the panel is tearing down.
     void AllowClose() { m_allowClose = true; }
 
@@ -148,6 +155,10 @@ private:
     // Called by the client area.
     void PaintClient(QPainter& painter);
     void ClientResized();
+    // The window manager's frame around the window; empty until it is known.
+    QMargins FrameMargins() const;
+    // Fits the outer rectangle to m_placement with the frame known so far.
+    void ApplyPlacement();
 
     // window
     void CreateMenu();
@@ -272,6 +283,12 @@ private:
     peekar::PanelPoster m_post;
     std::function<void(const std::string&)> m_shellOpen;
     bool m_allowClose = false;
+    // Minimised along with the panel, until the window manager confirms it.
+    bool m_followingPanel = false;
+    // The outer rectangle asked for at creation, kept until the window
+    // manager's frame is known and the window has been fitted to it.
+    QRect m_placement;
+    QMargins m_placedMargins;
     bool m_scrollSetupQueued = false;
     bool m_settingScroll = false;
 };

@@ -3,6 +3,9 @@
 // window and still reach the focused widget; F1 asks for help.
 #include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -119,6 +122,49 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&box));
         QTest::keyClick(&box, Qt::Key_Escape);
         QVERIFY(!box.isVisible());
+        qApp->removeEventFilter(&filter);
+    }
+
+    // Menus keep their keys: Escape closes an open popup or menu-bar menu and
+    // Enter runs the highlighted item. The keys arrive as the system sends
+    // them, at the popup's window.
+    void menusKeepEnterAndEscape_data() {
+        QTest::addColumn<bool>("fromMenuBar");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("popup, Return") << false << int(Qt::Key_Return) << true;
+        QTest::newRow("popup, keypad Enter") << false << int(Qt::Key_Enter) << true;
+        QTest::newRow("popup, Escape") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("menu-bar menu, Return") << true << int(Qt::Key_Return) << true;
+        QTest::newRow("menu-bar menu, Escape") << true << int(Qt::Key_Escape) << false;
+    }
+    void menusKeepEnterAndEscape() {
+        QFETCH(bool, fromMenuBar);
+        QFETCH(int, key);
+        QFETCH(bool, runs);
+        CKeyFilter filter;
+        qApp->installEventFilter(&filter);
+        QMainWindow window;
+        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("編集(&E)"));
+        menu->addAction(QStringLiteral("first"));
+        QAction* second = menu->addAction(QStringLiteral("second"));
+        int ran = 0;
+        QObject::connect(second, &QAction::triggered, [&] { ++ran; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        if (fromMenuBar)
+            window.menuBar()->setActiveAction(menu->menuAction());
+        else
+            menu->popup(window.mapToGlobal(QPoint(20, 40)));
+        QTRY_VERIFY(menu->isVisible());
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        menu->setActiveAction(second);
+        QVERIFY(menu->windowHandle());
+        QTest::keyClick(menu->windowHandle(), Qt::Key(key));
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(ran, runs ? 1 : 0);
         qApp->removeEventFilter(&filter);
     }
 

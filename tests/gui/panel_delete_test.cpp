@@ -21,6 +21,7 @@
 #include "panel/file_delete.h"
 #include "panel/file_list_box.h"
 #include "panel/folder_list_box.h"
+#include "panel/viewer_link.h"
 #include "panel_fixture.h"
 
 using namespace panel_test;
@@ -240,6 +241,49 @@ private slots:
         // a file that is not there cannot be deleted: the user is told
         QCOMPARE(DeleteFiles(nullptr, {dir + "/never.jpg"}, 0), 0);
         QCOMPARE(boxes.shown.back().caption, QStringLiteral("ファイルの削除エラー"));
+    }
+
+    // A right click in the result list leaves the selection where it is, so
+    // the delete command acts on the entry the viewer shows; a right double
+    // click neither selects nor offers to copy.
+    void rightClickInTheListKeepsTheShownEntry() {
+        AppSettings s = Settings(m_home->path());
+        s.UseDustBox = 0;
+        CPanelDlg panel(s);
+        Search(panel, {"r0.bmp", "r1.bmp", "r2.bmp"}, FileKind::Bitmap);
+        const std::vector<std::string> before = Entries(panel);
+        CFileListBox* list = panel.resultList();
+        QCOMPARE(list->GetCurSel(), 0);
+        QCOMPARE(g_viewWnd->windowTitle(), QString::fromStdString(before[0]));
+        const QPoint onLastRow = list->visualRect(list->model()->index(2, 0)).center();
+        QVERIFY(list->viewport()->rect().contains(onLastRow));
+
+        MessageBoxes boxes;
+        int menus = 0;
+        SetMenuFunction([&](QMenu&, const QPoint&) {
+            ++menus;
+            return static_cast<QAction*>(nullptr);
+        });
+        // a double click as the system sends it: click, then press again
+        // (as a double click) and release
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, onLastRow);
+        QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, onLastRow);
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, onLastRow);
+        QTRY_COMPARE(menus, 2);
+        QCOMPARE(list->GetCurSel(), 0);
+        QVERIFY(boxes.shown.empty());
+
+        SetMenuFunction([&](QMenu& menu, const QPoint&) {
+            ++menus;
+            return Item(menu, ID_DELETEFILE);
+        });
+        const int menusBefore = menus;
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, onLastRow);
+        QTRY_COMPARE(menus, menusBefore + 1);
+        SetMenuFunction({});
+        QCOMPARE(Entries(panel), (std::vector<std::string>{before[1], before[2]}));
+        QVERIFY(!std::filesystem::exists(before[0]));
+        QVERIFY(std::filesystem::exists(before[2]));
     }
 
     // A name that is not UTF-8 (Shift_JIS bytes 0x82 0xA0) is deleted by its

@@ -13,6 +13,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <climits>
+
 #include "panel/drive_combo_box.h"
 #include "panel/folder_list_box.h"
 #include "panel_fixture.h"
@@ -112,6 +114,13 @@ private slots:
                                                     << QList<int>{0, 0, 0, 10, w / 2, 100};
         QTest::newRow("viewer below the screen, nothing left above") << QList<int>{0, 0, 10, h + 5, 110, h + 55}
                                                                      << QList<int>{0, 0, 10, 0, 100, h / 2};
+        // Stored values at the ends of the int range: placed without overflow.
+        QTest::newRow("viewer from the least to the greatest int") << QList<int>{0, 0, INT_MIN, 10, INT_MAX, 110}
+                                                                   << QList<int>{0, 0, 0, 10, w / 2, 100};
+        QTest::newRow("viewer from the least int to the screen") << QList<int>{0, 0, INT_MIN, 10, 100, 110}
+                                                                 << QList<int>{0, 0, 0, 10, 100, 100};
+        QTest::newRow("panel at the least int") << QList<int>{INT_MIN, INT_MIN, 0, 0, 0, 0}
+                                                << QList<int>{w / 2, 0, 0, 0, w / 2, h / 2};
     }
 
     void placement() {
@@ -129,10 +138,8 @@ private slots:
         QVERIFY(panel.isVisible());
         QVERIFY(g_viewWnd != nullptr);
         const QRect viewer(expected[2], expected[3], expected[4], expected[5]);
-        QCOMPARE(g_viewWnd->size(), viewer.size());
-        // where the window lands may differ by the window frame the platform adds
-        QVERIFY2((g_viewWnd->geometry().topLeft() - viewer.topLeft()).manhattanLength() <= 8,
-                 qPrintable(QStringLiteral("%1,%2").arg(g_viewWnd->x()).arg(g_viewWnd->y())));
+        // The rectangle is the viewer's outer one, the window frame included.
+        QTRY_COMPARE(g_viewWnd->frameGeometry(), viewer);
         // The pulled-back rectangle is also what the settings hold now.
         QCOMPARE(QRect(QPoint(s.VLeft, s.VTop), QPoint(s.VRight - 1, s.VBottom - 1)), viewer);
     }
@@ -189,6 +196,26 @@ private slots:
         QVERIFY(g_viewWnd->isMinimized());
         panel.showNormal();
         QVERIFY(!g_viewWnd->isMinimized());
+    }
+
+    // Restoring the panel brings the viewer back in the state it had.
+    void restoringThePanelRestoresTheViewerState_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void restoringThePanelRestoresTheViewerState() {
+        QFETCH(bool, maximised);
+        AppSettings s = Settings(m_folder);
+        CPanelDlg panel(s);
+        if (maximised) g_viewWnd->showMaximized();
+        QTRY_COMPARE(g_viewWnd->isMaximized(), maximised);
+        panel.showMinimized();
+        QTRY_VERIFY(g_viewWnd->isMinimized());
+        panel.OnSysCommand(SC_RESTORE);
+        QTRY_VERIFY(!g_viewWnd->isMinimized());
+        QCOMPARE(g_viewWnd->isMaximized(), maximised);
+        QVERIFY(g_viewWnd->isVisible());
     }
 
     void aboutBoxFromTheSystemCommandAndTheMenu() {

@@ -3,17 +3,22 @@
 // boxes, modal dialogs and menus.
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +117,46 @@ inline std::vector<std::string> Entries(const CPanelDlg& panel) {
 }
 
 inline QPushButton* Button(const CPanelDlg& panel, int id) { return qobject_cast<QPushButton*>(panel.control(id)); }
+
+// Runs `steps` one after the other while the panel runs modally, each from
+// whatever loop runs at that moment (the panel's own, or a menu or dialog
+// opened in it), then ends the panel. finished() tells whether every step
+// ran, and so whether the panel's loop lasted until the end.
+class ModalScript {
+public:
+    ModalScript(CPanelDlg& panel, std::vector<std::function<void()>> steps)
+        : m_panel(&panel), m_steps(std::move(steps)) {}
+    // Starts the steps and runs the panel's modal loop until they end it.
+    void Run() {
+        QTimer::singleShot(0, m_panel, [this] { Next(); });
+        m_panel->exec();
+    }
+    bool finished() const { return m_finished; }
+
+private:
+    void Next() {
+        if (m_next < m_steps.size() && !QTest::currentTestFailed()) {
+            m_steps[m_next++]();
+            QTimer::singleShot(0, m_panel, [this] { Next(); });
+            return;
+        }
+        m_finished = m_next == m_steps.size() && !QTest::currentTestFailed();
+        // A step that failed may leave a menu or a dialog open over the
+        // panel: close them, so that their loops and the panel's end.
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_panel;
+             modal = QApplication::activeModalWidget()) {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (!dialog) break;
+            dialog->reject();
+        }
+        m_panel->done(0);
+    }
+    QPointer<CPanelDlg> m_panel;
+    std::vector<std::function<void()>> m_steps;
+    std::size_t m_next = 0;
+    bool m_finished = false;
+};
 
 // Runs the panel's posted messages until `done` holds (bounded by QTRY's wait).
 #define PANEL_WAIT(cond) QTRY_VERIFY_WITH_TIMEOUT(cond, 20000)

@@ -181,6 +181,28 @@ private slots:
             }
     }
 
+    // Folder rows are as tall as the images (16) or a line of the list's
+    // font where that is taller, so no name is clipped.
+    void folderRowsHoldALineOfTheFont_data() {
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("small font: the image height") << 8;
+        QTest::newRow("large font: a line of text") << 40;
+    }
+    void folderRowsHoldALineOfTheFont() {
+        QFETCH(int, pixelSize);
+        AppSettings s = Settings(m_root);
+        CPanelDlg panel(s);
+        CFolderListBox* list = panel.folderList();
+        QFont font = list->font();
+        font.setPixelSize(pixelSize);
+        list->setFont(font);
+        list->ShowFolder(m_root, false);
+        QVERIFY(list->count() > 1);
+        const int expected = std::max(16, QFontMetrics(font).height());
+        QCOMPARE(list->itemHeight(), expected);
+        QTRY_COMPARE(list->visualItemRect(list->item(1)).height(), expected);
+    }
+
     void resultListShowsNameOrFullPath() {
         AppSettings s = Settings(m_root);
         s.MainListFullPath = 0;

@@ -1,6 +1,7 @@
 // The panel and the viewer's commands together: the options sheet and the
 // panel's menu changing the same settings, and commands sent to the viewer by
 // number (the application's copy key, help).
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -96,6 +97,44 @@ private slots:
         boxShown = false;
         g_viewWnd->OnCommand(CViewWnd::IdOptions);
         QVERIFY(boxShown);
+    }
+
+    // Always-on-top switched from the panel's menu and from the options
+    // sheet while the panel runs modally, twice each way: the panel's loop
+    // goes on, the panel stays shown where it was, and the flag follows.
+    void alwaysOnTopInsideTheModalLoop() {
+        AppSettings s = Settings(m_tree);
+        s.TopMost = 1;
+        s.CLeft = 40;
+        s.CTop = 30;
+        CPanelDlg panel(s);
+        const QPoint corner = panel.pos();
+        FakeDialogs dialogs;
+        dialogs.modal = [&](QDialog& dialog) {
+            dialog.show();
+            static_cast<COptionSheet&>(dialog).Page().CheckBox(COptionPage1::IdTopMost)->click();
+            dialog.accept();
+            return dialog.result();
+        };
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        int toggles = 0;
+        const auto fromMenu = [&] { panel.OnCommand(ID_TOPMOST); };
+        const auto fromSheet = [&] { g_viewWnd->OnCommand(CViewWnd::IdOptions); };
+        const auto expect = [&](int topMost) {
+            ++toggles;
+            QTRY_COMPARE(CountMessages(handled, WM_SETTOPMOST), toggles);
+            QCOMPARE(s.TopMost, topMost);
+            QCOMPARE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint), topMost == 1);
+            QVERIFY(panel.isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), &panel);
+            QCOMPARE(panel.pos(), corner);
+        };
+        ModalScript script(panel, {fromMenu, [&] { expect(0); }, fromMenu, [&] { expect(1); },
+                                   fromSheet, [&] { expect(0); }, fromSheet, [&] { expect(1); }});
+        script.Run();
+        QVERIFY(script.finished());
+        QCOMPARE(s.CLeft, corner.x());
+        QCOMPARE(s.CTop, corner.y());
     }
 
     // The copy key reaches the viewer as command 57634 and copies the

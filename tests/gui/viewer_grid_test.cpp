@@ -427,7 +427,10 @@ void ViewerGridTest::destructionStoresRectangle() {
         CViewWnd view(settings);
         view.Create(QRect(30, 40, 333, 222));
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        placed = view.geometry();
+        // The rectangle is the outer one, the platform's window frame included.
+        QTRY_COMPARE(view.frameGeometry(), QRect(30, 40, 333, 222));
+        QVERIFY(view.geometry() != view.frameGeometry());
+        placed = view.frameGeometry();
         view.AllowClose();
     }
     QCOMPARE(settings.VLeft, placed.left());

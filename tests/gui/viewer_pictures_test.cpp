@@ -60,7 +60,8 @@ private:
 
 void ViewerPicturesTest::growsToPicture_data() {
     QTest::addColumn<QSize>("picture");
-    // expected client size; (-1, -1) means the whole screen is the window
+    // expected client size; (-1, -1): the window, frame included, reaches the
+    // right and bottom edges of the screen's available area and no further
     QTest::addColumn<QSize>("client");
     QTest::newRow("smaller picture: unchanged") << QSize(100, 100) << QSize(400, 300);
     QTest::newRow("wider picture: grows across") << QSize(500, 120) << QSize(500, 300);
@@ -87,8 +88,8 @@ void ViewerPicturesTest::growsToPicture() {
     h.Paint();
     QCOMPARE(h.view->geometry().topLeft(), before.topLeft());
     if (client.width() < 0) {
-        const QSize screen = h.view->screen()->geometry().size();
-        QTRY_COMPARE(h.view->geometry().size(), screen);
+        const QRect area = h.view->screen()->availableGeometry();
+        QTRY_COMPARE(h.view->frameGeometry().bottomRight(), area.bottomRight());
         // What still does not fit gets scroll bars.
         QTRY_VERIFY(h.view->ScrollBarShown(Qt::Horizontal));
         QTRY_VERIFY(h.view->ScrollBarShown(Qt::Vertical));
