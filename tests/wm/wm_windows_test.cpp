@@ -317,10 +317,11 @@ private slots:
                                              maximisedByWm() == maximised,
                                          kWait);
                 // ... and the program has heard all of it, and the panel went
-                // down once and stayed down while the viewer followed it.
-                QTRY_VERIFY_WITH_TIMEOUT(panel.isMinimized() && g_viewWnd->isMinimized() &&
-                                             g_viewWnd->isMaximized() == maximised,
-                                         kWait);
+                // down once and stayed down while the viewer followed it. (Qt's
+                // own maximised flag of a hidden window depends on the order in
+                // which the window manager's state changes arrive; what counts
+                // is the state the viewer comes back in, checked below.)
+                QTRY_VERIFY_WITH_TIMEOUT(panel.isMinimized() && g_viewWnd->isMinimized(), kWait);
                 QCOMPARE(panelStates.states, QList<bool>{true});
                 QVERIFY(x.HasState(Xid(panel), "_NET_WM_STATE_HIDDEN"));
             },
