@@ -2,13 +2,18 @@
 # make test  install what is missing, build, run every test
 # make fuzz  build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make bench build and run the benchmarks against their peers
+# make install  install into PREFIX (default /usr/local; DESTDIR is honoured)
+# make deb      build the Debian package in DEB_BUILD
+# make deb-test build it, check it with lintian, install it here and remove it
 
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
+DEB_BUILD ?= build-deb
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz bench clean
+.PHONY: all deps configure build run test fuzz bench install deb deb-test clean
 
 all: build
 
@@ -39,5 +44,14 @@ fuzz: deps
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD) || exit 1; done
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: deps
+	DEB_BUILD="$(DEB_BUILD)" JOBS="$(JOBS)" scripts/build-deb
+
+deb-test: deb
+	scripts/deb-test $(DEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
