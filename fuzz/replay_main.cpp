@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path arg(argv[i]);
+        if (!std::filesystem::exists(arg)) {
+            std::printf("skipped %s: not there\n", argv[i]);
+            continue;
+        }
         if (std::filesystem::is_directory(arg)) {
             for (const auto& e : std::filesystem::recursive_directory_iterator(arg)) {
                 if (e.is_regular_file()) {

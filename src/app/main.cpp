@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // Past a file-size limit a write fails with EFBIG and the user is told,
+    // instead of the program being killed.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::string problem = peekar::DisplayProblem();
     if (!problem.empty()) {
         std::fprintf(stderr, "peekar: %s; start it under a virtual display with: xvfb-run -a %s\n", problem.c_str(),

@@ -14,6 +14,7 @@
 #include "app/command_event.h"
 #include "app/file_kind.h"
 #include "app/help.h"
+#include "app/japanese_ui.h"
 #include "app/key_filter.h"
 #include "app/native_path.h"
 #include "app/path_helpers.h"
@@ -61,6 +62,10 @@ CViewerApp::CViewerApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(QString::fromLatin1(kVersion));
     // Desktops match the windows to the installed desktop file and icon.
     setDesktopFileName(QString::fromLatin1(kAppId));
+    if (!InstallJapaneseUi(*this))
+        std::fputs("peekar: Qt's Japanese translations (qtbase_ja) are missing; "
+                   "standard buttons stay in English\n",
+                   stderr);
     EnsureResources();
     // The program lives inside the panel's modal run, not in exec().
     setQuitOnLastWindowClosed(false);

@@ -1,6 +1,5 @@
 #include "codecs/bmp_file.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,6 +8,8 @@
 #include "codecs/colour_reducer.h"
 #include "codecs/size_budget.h"
 #include "platform/dib_raster.h"
+#include "platform/file_bytes.h"
+#include "platform/file_replace.h"
 
 namespace peekar {
 
@@ -17,11 +18,6 @@ namespace {
 constexpr std::uint16_t kBm = 0x4D42;  // "BM"
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kHeaderSize8 = 1064;  // info header + 256 RGBQUADs
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Width and height the header declares, as magnitudes, for the budget check
 // made before any pixel buffer exists. Zero when they cannot be read.
@@ -79,10 +75,11 @@ Palette CorePalette(ByteSpan headerArea) {
 }
 
 // Reduces a 24-bit BI_RGB picture to 8 bits through the shared reducer.
-// On success headerArea and pixels hold the 8-bit picture; on a failed
-// allocation they are left as they were (the picture stays unreduced).
-void Reduce(const BitmapInfoHeader& info, const std::uint8_t* infoBytes, Palette* palette,
-            std::vector<std::uint8_t>& headerArea, std::vector<std::uint8_t>& pixels) {
+// On success headerArea and pixels are the 8-bit picture; on a failed
+// allocation they are left empty (the picture stays unreduced).
+void Reduce(const BitmapInfoHeader& info, const std::uint8_t* infoBytes, ByteSpan pixels,
+            Palette* palette, std::vector<std::uint8_t>& headerArea,
+            std::vector<std::uint8_t>& pixelsOut) {
     const int width = info.biWidth;
     const int height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
     const std::uint64_t stride24 = (3 * static_cast<std::uint64_t>(width) + 3) & ~3ull;
@@ -134,22 +131,7 @@ void Reduce(const BitmapInfoHeader& info, const std::uint8_t* infoBytes, Palette
     }
     reducer.MapPixels(source, pixels8.data(), width, height);
     headerArea = std::move(block);
-    pixels = std::move(pixels8);
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) return false;
-    if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-    const long length = std::ftell(f.get());
-    if (length < 0 || static_cast<std::uint64_t>(length) > kFileBudgetBytes) return false;
-    if (std::fseek(f.get(), 0, SEEK_SET) != 0) return false;
-    try {
-        bytes.resize(static_cast<std::size_t>(length));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return std::fread(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+    pixelsOut = std::move(pixels8);
 }
 
 }  // namespace
@@ -162,12 +144,7 @@ bool WriteBmpFile(const std::string& path, ByteSpan headerArea, ByteSpan pixels)
     PutLe16(header, kBm);
     PutLe32(header + 2, static_cast<std::uint32_t>(total));
     PutLe32(header + 10, static_cast<std::uint32_t>(offBits));
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f) return false;
-    bool ok = std::fwrite(header, 1, sizeof header, f.get()) == sizeof header;
-    ok = ok && std::fwrite(headerArea.data(), 1, headerArea.size(), f.get()) == headerArea.size();
-    ok = ok && std::fwrite(pixels.data(), 1, pixels.size(), f.get()) == pixels.size();
-    return std::fclose(f.release()) == 0 && ok;
+    return ReplaceFile(path, {ByteSpan(header), headerArea, pixels});
 }
 
 bool WritePackedDibFile(const std::string& path, const PackedDib& dib) {
@@ -178,9 +155,11 @@ bool WritePackedDibFile(const std::string& path, const PackedDib& dib) {
 }
 
 int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* palette,
-            int reduce, const std::string* copyPath, PackedDib* packedDibOut, bool* readable) {
+            int reduce, const std::string* copyPath, PackedDib* packedDibOut, bool* readable,
+            CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
     if (readable) *readable = false;
+    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
 
     std::uint16_t type = 0;
     std::uint32_t offBits = 0;
@@ -201,20 +180,22 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
     const bool fullHeader = offBits >= 54;
     if (fullHeader) info = BitmapInfoHeader::Read(file.data() + kFileHeaderSize);
 
-    std::vector<std::uint8_t> headerArea;
-    std::vector<std::uint8_t> pixels;
-    try {
-        headerArea.assign(headerBytes.begin(), headerBytes.end());
-        pixels.assign(file.begin() + offBits, file.end());
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    // The picture is read from the file's own bytes; only a reduced picture
+    // has buffers of its own.
+    ByteSpan area = headerBytes;
+    ByteSpan data = file.subspan(offBits);
+    std::vector<std::uint8_t> reducedHeader;
+    std::vector<std::uint8_t> reducedPixels;
 
     const bool givenPaletteAndDc = palette && dc;
     if (offBits == 54 && reduce == 1 && info.biBitCount == 24 && info.biSize == 40 &&
         info.biCompression == kBiRgb && info.biWidth > 0 && info.biHeight != 0 &&
         info.biHeight != INT32_MIN) {
-        Reduce(info, file.data() + kFileHeaderSize, palette, headerArea, pixels);
+        Reduce(info, file.data() + kFileHeaderSize, data, palette, reducedHeader, reducedPixels);
+        if (!reducedHeader.empty()) {
+            area = ByteSpan(reducedHeader.data(), reducedHeader.size());
+            data = ByteSpan(reducedPixels.data(), reducedPixels.size());
+        }
     } else if (offBits == 54) {
         if (givenPaletteAndDc) *palette = Palette{{}, true};
     } else if (givenPaletteAndDc) {
@@ -224,16 +205,16 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
     int result = 0;
     if (bitmap && dc) {
         Raster made;
-        if (RasteriseDib(ByteSpan(headerArea.data(), headerArea.size()),
-                         ByteSpan(pixels.data(), pixels.size()), made)) {
+        if (RasteriseDib(area, data, made)) {
             *bitmap = std::move(made);
             result = 1;
         }
     }
 
-    const ByteSpan area(headerArea.data(), headerArea.size());
-    const ByteSpan data(pixels.data(), pixels.size());
-    if (copyPath) WriteBmpFile(*copyPath, area, data);
+    if (copyPath) {
+        const bool written = WriteBmpFile(*copyPath, area, data);
+        if (copyOutcome) *copyOutcome = written ? CopyOutcome::Written : CopyOutcome::Failed;
+    }
     if (packedDibOut) {
         try {
             packedDibOut->bytes.reserve(area.size() + data.size());
@@ -249,12 +230,13 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
 
 int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
                 Palette* palette, int reduce, const std::string* copyPath,
-                PackedDib* packedDibOut) {
+                PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return 0;
-    return LoadBmp(ByteSpan(bytes.data(), bytes.size()), bitmap, dc, palette, reduce, copyPath,
-                   packedDibOut);
+    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
+    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
+    if (!file.ok()) return 0;
+    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut, nullptr,
+                   copyOutcome);
 }
 
 }  // namespace peekar

@@ -16,20 +16,21 @@ namespace peekar {
 // a colour table to 256 colours; copyPath, when given, receives the picture
 // as loaded (reduced if it was) as a BMP file; packedDibOut the same as a
 // packed DIB (emptied first). A readable file without bitmap or dc gives 0
-// but still makes the copy and the packed DIB.
+// but still makes the copy and the packed DIB. copyOutcome, when given, tells
+// what became of the copy.
 int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
                 Palette* palette, int reduce, const std::string* copyPath,
-                PackedDib* packedDibOut);
+                PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
 
 // The same over the bytes of a file. `readable`, when given, tells whether
 // the bytes were a BMP the loader accepted (the copy and packed DIB made).
 int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* palette,
             int reduce, const std::string* copyPath, PackedDib* packedDibOut,
-            bool* readable = nullptr);
+            bool* readable = nullptr, CopyOutcome* copyOutcome = nullptr);
 
 // Writes a BMP file: the file header (bfOffBits = 14 + header area size),
 // the header area (info header, masks, colour table) and the pixel data.
-// False when the file cannot be created or written.
+// The file is written whole or not at all; false when it cannot be.
 bool WriteBmpFile(const std::string& path, ByteSpan headerArea, ByteSpan pixels);
 
 // Writes a packed DIB as a BMP file, its header area ending where its pixel

@@ -83,9 +83,9 @@ bool PrepareDib8(DibOutput& out, std::uint16_t width, std::uint16_t height) {
     return true;
 }
 
-void FinishDib24(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* palette,
+bool FinishDib24(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* palette,
                  const std::string* copyPath, PackedDib* packedDibOut) {
-    if (out.header24.biBitCount != 24 || out.pixels24.size() != out.size24) return;
+    if (out.header24.biBitCount != 24 || out.pixels24.size() != out.size24) return !copyPath;
     std::uint8_t header[40];
     out.header24.Write(header);
     const ByteSpan pixels(out.pixels24.data(), out.pixels24.size());
@@ -93,16 +93,17 @@ void FinishDib24(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* 
         if (palette) *palette = Palette{{}, true};
         MakeBitmap(header, pixels, *bitmap);
     }
-    if (copyPath) WriteBmpFile(*copyPath, header, pixels);
+    const bool written = !copyPath || WriteBmpFile(*copyPath, header, pixels);
     if (packedDibOut) MakePackedDib(header, pixels, *packedDibOut);
+    return written;
 }
 
-void FinishDib8(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* palette,
+bool FinishDib8(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* palette,
                 const std::string* copyPath, PackedDib* packedDibOut) {
     if (out.header8.size() < kHeaderSize8 || out.pixels24.empty() ||
         out.pixels24.size() < out.size24 ||
         out.pixels8.size() < static_cast<std::size_t>(out.stride8) * out.height) {
-        return;
+        return !copyPath;
     }
     ColourReducer& reducer = TheColourReducer();
     reducer.CountColours(out.pixels24.data(), out.width, out.height);
@@ -135,8 +136,9 @@ void FinishDib8(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* p
     const ByteSpan header(out.header8.data(), kHeaderSize8);
     const ByteSpan pixels(out.pixels8.data(), out.pixels8.size());
     if (bitmap) MakeBitmap(header, pixels, *bitmap);
-    if (copyPath) WriteBmpFile(*copyPath, header, pixels);
+    const bool written = !copyPath || WriteBmpFile(*copyPath, header, pixels);
     if (packedDibOut) MakePackedDib(header, pixels, *packedDibOut);
+    return written;
 }
 
 void ReleaseDibOutput(DibOutput& out) { out = DibOutput{}; }

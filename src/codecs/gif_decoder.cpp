@@ -11,7 +11,9 @@
 #include "codecs/gif_lzw.h"
 #include "codecs/gif_pixels.h"
 #include "codecs/zeroed_bytes.h"
+#include "codecs/size_budget.h"
 #include "platform/dib_raster.h"
+#include "platform/file_bytes.h"
 
 namespace peekar {
 namespace {
@@ -300,31 +302,17 @@ int ReadGifFile(const std::string& path, const DeviceContext* dc, GifFrameSet* f
                 PackedDib* firstFrameDib) {
     if (firstFrameDib) firstFrameDib->clear();
     if (frameSet) frameSet->frameCount = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return kResultCannotOpen;
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-    int result = kResultOk;
-    if (std::fseek(f, 0, SEEK_END) != 0) {
-        result = kResultCannotOpen;
-    } else {
-        const long length = std::ftell(f);
-        if (length < static_cast<long>(kMinimumFileSize)) {
-            result = kResultCannotOpen;
-        } else if (static_cast<std::uint64_t>(length) > kFileBudgetBytes) {
-            result = kResultNoMemory;
-        } else {
-            size = static_cast<std::size_t>(length);
-            bytes.reset(new (std::nothrow) std::uint8_t[size]);
-            if (!bytes)
-                result = kResultNoMemory;
-            else if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(bytes.get(), 1, size, f) != size)
-                result = kResultCannotOpen;
-        }
+    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
+    switch (file.status()) {
+        case FileBytes::Status::Ok:
+            break;
+        case FileBytes::Status::CannotOpen:
+            return kResultCannotOpen;
+        case FileBytes::Status::TooLarge:
+        case FileBytes::Status::NoMemory:
+            return kResultNoMemory;
     }
-    std::fclose(f);
-    if (result != kResultOk) return result;
-    return DecodeGif(ByteSpan(bytes.get(), size), dc, frameSet, firstFrameDib);
+    return DecodeGif(file.bytes(), dc, frameSet, firstFrameDib);
 }
 
 }  // namespace peekar

@@ -1,9 +1,8 @@
 #include "codecs/icon_writer.h"
 
-#include <cstdio>
-
 #include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
+#include "platform/file_replace.h"
 
 namespace peekar {
 namespace {
@@ -28,10 +27,7 @@ std::uint32_t PixelOf(const Raster& r, int x, int y) {
 }
 
 bool SaveBytes(const std::vector<std::uint8_t>& bytes, const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+    return ReplaceFile(path, {ByteSpan(bytes.data(), bytes.size())});
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ std::vector<std::uint8_t> IconFileBytes(const Icon& icon);
 // untouched) when that step does not draw.
 bool IconFrameFileBytes(const Icon& icon, int step, std::vector<std::uint8_t>& out);
 
-// 1 when the file was created (or replaced) and written, else 0.
+// 1 when the file was created (or replaced) and written, else 0. A file is
+// written whole or not at all: a failed write leaves any old file as it was.
 int WriteIconFile(const Icon& icon, const std::string& path,
                   const DeviceContext& dc = DeviceContext{});
 // 1 when the frame was drawn and the file written; 0 when the step does not

@@ -35,6 +35,11 @@ struct BitmapInfoHeader {
     void Write(std::uint8_t* p) const;
 };
 
+// What became of the BMP copy of a picture that a reader was asked to write:
+// none made (the picture was not read far enough), written whole, or a
+// failed write (errno tells why; any old file is left as it was).
+enum class CopyOutcome { NotMade, Written, Failed };
+
 // A DIB in one contiguous block. Empty means "no block" (the null handle).
 struct PackedDib {
     std::vector<std::uint8_t> bytes;

@@ -21,6 +21,8 @@
 
 #include "media/mci_video_wnd.h"
 #include "media/midi_check.h"
+#include "platform/file_bytes.h"
+#include "platform/file_open.h"
 #include "media/sound_font.h"
 
 namespace peekar {
@@ -293,31 +295,65 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
     }
 }
 
-// MIDI files, whatever their device type, pass a structural check first.
-MciError CheckMidiContent(const std::string& path, std::uint64_t size) {
-    constexpr std::uint64_t kLargestMidi = 64u << 20;
-    QFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return MciError::UnreadableFile;
-    const QByteArray head = file.read(12);
-    const bool midi = head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID");
-    if (!midi) return MciError::None;
-    if (size > kLargestMidi) return MciError::UnsupportedFile;
-    file.seek(0);
-    const QByteArray bytes = file.readAll();
-    const ByteSpan span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-    return CheckMidiFile(span) == MidiCheck::Damaged ? MciError::UnsupportedFile : MciError::None;
+// True when the sink's input has agreed on a format.
+bool SinkNegotiated(GstElement* pipeline, const char* sinkProperty) {
+    GstElement* sink = nullptr;
+    g_object_get(pipeline, sinkProperty, &sink, nullptr);
+    if (!sink) return false;
+    bool negotiated = false;
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+            negotiated = true;
+            gst_caps_unref(caps);
+        }
+        gst_object_unref(pad);
+    }
+    gst_object_unref(sink);
+    return negotiated;
 }
 
-// Checks the file before any pipeline is built, for precise errors.
+// Why a preroll did not finish in time. When the file was read and its
+// streams found, but one of them never agreed on a format with its sink, the
+// file cannot be played: some streams of a file stall that way instead of
+// failing (a format no converter takes, while the other stream prerolls).
+// Only a pipeline that got nowhere, or whose sinks all have their formats,
+// is a device that did not answer.
+MciError StalledPrerollError(GstElement* pipeline) {
+    gint audioStreams = 0;
+    gint videoStreams = 0;
+    g_object_get(pipeline, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
+    if (audioStreams == 0 && videoStreams == 0) return MciError::Timeout;
+    if (videoStreams > 0 && !SinkNegotiated(pipeline, "video-sink")) return MciError::UnsupportedFile;
+    if (audioStreams > 0 && !SinkNegotiated(pipeline, "audio-sink")) return MciError::UnsupportedFile;
+    return MciError::Timeout;
+}
+
+// MIDI files, whatever their device type, pass a structural check first.
+MciError CheckMidiContent(const std::string& path, int fd, std::uint64_t size) {
+    constexpr std::uint64_t kLargestMidi = 64u << 20;
+    std::uint8_t head[12] = {};
+    if (::pread(fd, head, sizeof head, 0) < 0) return MciError::UnreadableFile;
+    const bool midi = std::memcmp(head, "MThd", 4) == 0 ||
+                      (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0);
+    if (!midi) return MciError::None;
+    if (size > kLargestMidi) return MciError::UnsupportedFile;
+    const FileBytes bytes = FileBytes::Read(path, kLargestMidi);
+    if (!bytes.ok()) return MciError::UnreadableFile;
+    return CheckMidiFile(bytes.bytes()) == MidiCheck::Damaged ? MciError::UnsupportedFile
+                                                               : MciError::None;
+}
+
+// Checks the file before any pipeline is built, for precise errors. It is
+// opened without blocking, so a FIFO or device never stalls the player.
 MciError CheckFile(const std::string& path) {
     if (path.empty()) return MciError::FileNotFound;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    const UniqueFd fd = OpenRegularFile(path);
+    if (!fd) {
         return (errno == ENOENT || errno == ENOTDIR) ? MciError::FileNotFound : MciError::UnreadableFile;
     }
-    if (!S_ISREG(st.st_mode)) return MciError::UnreadableFile;
-    if (::access(path.c_str(), R_OK) != 0) return MciError::UnreadableFile;
-    return CheckMidiContent(path, static_cast<std::uint64_t>(st.st_size));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return MciError::UnreadableFile;
+    return CheckMidiContent(path, fd.get(), static_cast<std::uint64_t>(st.st_size));
 }
 
 GstElement* MakeAudioSink(const std::string& description) {
@@ -528,7 +564,7 @@ MciError GstMciDevices::Prepare(Device& device, const MciOpenParams& params, boo
     if (ret == GST_STATE_CHANGE_FAILURE) return MciError::UnsupportedFile;
     if (ret == GST_STATE_CHANGE_ASYNC) {
         device.stuck = true;
-        return MciError::Timeout;
+        return StalledPrerollError(device.pipeline);
     }
 
     gint audioStreams = 0;

@@ -6,6 +6,7 @@
 
 #include "panel/dialog_units.h"
 #include "panel/panel_messages.h"
+#include "panel/path_label.h"
 
 using namespace peekar;
 
@@ -17,18 +18,24 @@ CSearchStatusDlg::CSearchStatusDlg(std::atomic<int>* abortFlag, QWidget* panel)
     const DialogUnits du(font());
     setFixedSize(du.X(154), du.Y(103));
 
-    auto label = [&](const QString& text, QRect r, bool wrap) {
+    auto label = [&](const QString& text, QRect r) {
         auto* l = new QLabel(text, this);
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        l->setWordWrap(wrap);
         l->setGeometry(r);
         return l;
     };
-    label(QStringLiteral("調査フォルダ"), du.Rect(45, 7, 66, 12), false);
-    m_folder = label(QString(), du.Rect(7, 21, 140, 22), true);
+    // The folder and file texts are paths: wrapped anywhere, shortened in the
+    // middle when too long, never drawn over the captions below them.
+    auto path = [&](QRect r) {
+        auto* l = new CPathLabel(this);
+        l->setGeometry(r);
+        return l;
+    };
+    label(QStringLiteral("調査フォルダ"), du.Rect(45, 7, 66, 12));
+    m_folder = path(du.Rect(7, 21, 140, 22));
     m_folder->setObjectName(QStringLiteral("ctl%1").arg(PanelId::StatusFolder));
-    label(QStringLiteral("検索ファイル"), du.Rect(48, 45, 63, 9), false);
-    m_file = label(QString(), du.Rect(7, 55, 140, 23), true);
+    label(QStringLiteral("検索ファイル"), du.Rect(48, 45, 63, 9));
+    m_file = path(du.Rect(7, 55, 140, 23));
     m_file->setObjectName(QStringLiteral("ctl%1").arg(PanelId::StatusFile));
     m_abort = new QPushButton(QStringLiteral("中断"), this);
     m_abort->setObjectName(QStringLiteral("ctl%1").arg(PanelId::StatusAbort));

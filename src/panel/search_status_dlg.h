@@ -7,6 +7,7 @@
 #include <atomic>
 
 class QLabel;
+class CPathLabel;
 class QPushButton;
 
 class CSearchStatusDlg : public QDialog {
@@ -29,8 +30,8 @@ private:
     void OnAbort();
 
     std::atomic<int>* m_pAbortFlag;
-    QLabel* m_folder = nullptr;
-    QLabel* m_file = nullptr;
+    CPathLabel* m_folder = nullptr;
+    CPathLabel* m_file = nullptr;
     QPushButton* m_abort = nullptr;
     bool m_allowClose = false;
 };

@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/file_open.h"
 
 namespace peekar {
 
@@ -24,14 +25,12 @@ bool SpanSource::Read(std::uint64_t offset, std::size_t count, std::uint8_t* out
 }
 
 std::unique_ptr<FileSource> FileSource::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    UniqueFd fd = OpenRegularFile(path);
+    if (!fd) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<FileSource>(new FileSource(fd, static_cast<std::uint64_t>(st.st_size)));
+    if (::fstat(fd.get(), &st) != 0 || st.st_size < 0) return nullptr;
+    return std::unique_ptr<FileSource>(
+        new FileSource(fd.release(), static_cast<std::uint64_t>(st.st_size)));
 }
 
 FileSource::~FileSource() { ::close(m_fd); }

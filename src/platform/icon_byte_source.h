@@ -38,7 +38,8 @@ private:
 
 class FileSource final : public ByteSource {
 public:
-    // Null when the path cannot be opened for reading or is not a regular file.
+    // Null when the path cannot be opened for reading or is not a regular file
+    // (opened without blocking: a FIFO is refused, never waited on).
     static std::unique_ptr<FileSource> Open(const std::string& path);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "codecs/bmp_file.h"
+#include "platform/file_open.h"
 #include "tool/tool_commands.h"
 
 namespace peekar::tool {
@@ -24,23 +24,20 @@ int RunBmp(int argc, char** argv) {
     }
     const std::string in = argv[0];
     const std::string out = argv[1];
-    std::FILE* probe = std::fopen(in.c_str(), "rb");
-    if (!probe) {
+    if (!OpenRegularFile(in)) {
         std::fprintf(stderr, "peekar-tool: cannot open %s: %s\n", in.c_str(), std::strerror(errno));
         return 1;
     }
-    std::fclose(probe);
 
     PackedDib packed;  // filled whenever the loader accepted the file
-    ReadBmpFile(in, nullptr, nullptr, nullptr, reduce, &out, &packed);
+    CopyOutcome copy = CopyOutcome::NotMade;
+    ReadBmpFile(in, nullptr, nullptr, nullptr, reduce, &out, &packed, &copy);
     if (packed.empty()) {
         std::fprintf(stderr, "peekar-tool: %s is not a BMP file that can be loaded\n", in.c_str());
         return 1;
     }
-    struct stat st {};
-    if (stat(out.c_str(), &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) != 14 + packed.bytes.size()) {
-        std::fprintf(stderr, "peekar-tool: cannot write %s\n", out.c_str());
+    if (copy != CopyOutcome::Written) {
+        std::fprintf(stderr, "peekar-tool: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
         return 1;
     }
     return 0;

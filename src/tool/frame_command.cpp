@@ -1,6 +1,8 @@
 // peekar-tool frame FILE STEP OUT.ico: save frame step STEP of a cursor as
 // the cursor frames dialog does; exit 1 when the step does not exist.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "codecs/icon_writer.h"
 #include "platform/icon_extract.h"
@@ -26,7 +28,7 @@ int RunFrame(int argc, char** argv) {
         return 1;
     }
     if (!WriteIconFrameFile(*icon, step, argv[2])) {
-        std::fprintf(stderr, "peekar-tool: cannot write '%s'\n", argv[2]);
+        std::fprintf(stderr, "peekar-tool: cannot write '%s': %s\n", argv[2], std::strerror(errno));
         return 3;
     }
     return 0;

@@ -1,6 +1,8 @@
 // peekar-tool ico FILE INDEX OUT.ico: save icon INDEX of FILE as the icon
 // extraction command does (32 x 32, 16 colours).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "codecs/icon_writer.h"
 #include "platform/icon_extract.h"
@@ -21,7 +23,7 @@ int RunIco(int argc, char** argv) {
         return 1;
     }
     if (!WriteIconFile(*icon, argv[2])) {
-        std::fprintf(stderr, "peekar-tool: cannot write '%s'\n", argv[2]);
+        std::fprintf(stderr, "peekar-tool: cannot write '%s': %s\n", argv[2], std::strerror(errno));
         return 3;
     }
     return 0;

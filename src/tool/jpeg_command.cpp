@@ -1,7 +1,9 @@
 // peekar-tool jpeg IN OUT.bmp [--reduce]: decodes IN as the viewer does and
 // writes the BMP file the convert-to-BMP command writes (256 colours with
 // --reduce). The exit status is the decoder's result code; OUT is written
-// whenever the frame header was read.
+// whenever the frame header was read, and when that write fails the status
+// is kExitCannotWrite instead.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,8 +36,17 @@ int RunJpeg(int argc, char** argv) {
         return 64;
     }
     const std::string copyPath = paths[1];
-    const int result = ReadJpegFile(paths[0], nullptr, nullptr, nullptr, reduce, &copyPath, nullptr);
+    CopyOutcome copy = CopyOutcome::NotMade;
+    const int result =
+        ReadJpegFile(paths[0], nullptr, nullptr, nullptr, reduce, &copyPath, nullptr, &copy);
     if (result == 2) std::fprintf(stderr, "peekar-tool jpeg: cannot read '%s'\n", paths[0]);
+    // A BMP that was due and could not be written fails the command whatever
+    // the decoder said; any old file at OUT is left as it was.
+    if (copy == CopyOutcome::Failed) {
+        std::fprintf(stderr, "peekar-tool jpeg: cannot write '%s': %s\n", paths[1],
+                     std::strerror(errno));
+        return kExitCannotWrite;
+    }
     return result;
 }
 

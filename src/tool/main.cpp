@@ -1,5 +1,6 @@
 // peekar-tool: the core without windows, for batch work and for testing
 // against other decoders.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,9 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG and the command cleans
+    // up and reports it, instead of being killed with a half-made file.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         PrintUsage(stderr);
         return 2;

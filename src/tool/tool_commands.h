@@ -4,6 +4,10 @@
 
 namespace peekar::tool {
 
+// Exit status of a command whose output file could not be written (EX_IOERR
+// of sysexits.h); it stands apart from every decoder result code.
+inline constexpr int kExitCannotWrite = 74;
+
 int RunJpeg(int argc, char** argv);
 int RunBmp(int argc, char** argv);
 int RunGif(int argc, char** argv);

@@ -10,15 +10,19 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
 
 #include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "codecs/icon_writer.h"
+#include "platform/file_replace.h"
 #include "platform/icon_image.h"
 #include "platform/raster.h"
 #include "viewer/dialog_provider.h"
 #include "viewer/view_wnd.h"
 #include "viewer/wait_cursor.h"
+#include "viewer/write_failure.h"
 
 namespace {
 
@@ -225,7 +229,10 @@ void CCursorFramesDlg::OnLButtonDblClk(QPoint point) {
     if (!chosen) return;
     g_lastIconPath = *chosen;
     if (peekar::PathExtension(g_lastIconPath).empty()) g_lastIconPath += ".ico";
-    peekar::WriteIconFrameFile(*m_icon, frame, g_lastIconPath);
+    std::vector<std::uint8_t> bytes;
+    if (!peekar::IconFrameFileBytes(*m_icon, frame, bytes)) return;
+    if (!peekar::ReplaceFile(g_lastIconPath, {peekar::ByteSpan(bytes.data(), bytes.size())}))
+        peekar::ReportWriteFailure(this, g_lastIconPath, errno);
 }
 
 void CCursorFramesDlg::SaveAllFrames() {
@@ -235,18 +242,31 @@ void CCursorFramesDlg::SaveAllFrames() {
     if (!chosen) return;
     std::string firstName;
     std::string lastName;
+    std::string failedName;
+    int error = 0;
     {
         WaitCursor wait;
         g_lastIconPath = *chosen;
         const std::string extension = peekar::PathExtension(g_lastIconPath);
         if (!extension.empty())
             g_lastIconPath.resize(g_lastIconPath.size() - extension.size() - 1);
-        for (int i = 0; m_icon; ++i) {
+        // Frames are written until the first step that does not draw, or
+        // until a write fails; the files written so far stay.
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; m_icon && peekar::IconFrameFileBytes(*m_icon, i, bytes); ++i) {
             const std::string name = g_lastIconPath + std::to_string(i) + ".ICO";
-            if (peekar::WriteIconFrameFile(*m_icon, i, name) != 1) break;
+            if (!peekar::ReplaceFile(name, {peekar::ByteSpan(bytes.data(), bytes.size())})) {
+                failedName = name;
+                error = errno;
+                break;
+            }
             if (firstName.empty()) firstName = peekar::PathFileName(name);
             lastName = peekar::PathFileName(name);
         }
+    }
+    if (!failedName.empty()) {
+        peekar::ReportWriteFailure(this, failedName, error);
+        if (firstName.empty()) return;
     }
     peekar::Dialogs().MessageBox(this,
                                  peekar::FromNativePath(firstName) + QStringLiteral("～") + peekar::FromNativePath(lastName) +

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPixmap>
 
+#include <memory>
+
 #include "app/native_path.h"
 
 namespace peekar {
@@ -15,16 +17,30 @@ namespace {
 // The drag cursor of a copy; the default cursor when the picture is absent.
 constexpr const char* kDragCursor = ":/res/cursor146.xpm";
 
+}  // namespace
+
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const QString& filter,
+                                            const QString& title,
+                                            const std::string& initialFolder) {
+    auto dialog = std::make_unique<QFileDialog>(owner, title, FromNativePath(initialFolder), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog, in Japanese like the rest of the program: a desktop's
+    // native dialog would speak the user's locale.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+namespace {
+
 class QtDialogProvider final : public DialogProvider {
 public:
     std::optional<std::string> SaveFileName(QWidget* owner, const QString& filter,
                                             const QString& title,
                                             const std::string& initialFolder) override {
-        QFileDialog dialog(owner, title, FromNativePath(initialFolder), filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return ToNativePath(dialog.selectedFiles().front());
+        const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(owner, filter, title, initialFolder);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+        return ToNativePath(dialog->selectedFiles().front());
     }
 
     QMessageBox::StandardButton MessageBox(QWidget* owner, const QString& text,

@@ -6,10 +6,12 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 class QDialog;
+class QFileDialog;
 class QMimeData;
 class QWidget;
 
@@ -35,6 +37,12 @@ public:
     // the drop is done or cancelled.
     virtual void Drag(QWidget* source, QMimeData* data) = 0;
 };
+
+// The save dialog the Qt provider runs: Qt's own, accepting a new or
+// existing file name, in `initialFolder`.
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const QString& filter,
+                                            const QString& title,
+                                            const std::string& initialFolder);
 
 // The provider in use: the Qt one unless a test set another.
 DialogProvider& Dialogs();

@@ -2,10 +2,10 @@
 // the viewer.
 #include <QAbstractScrollArea>
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "app/option_sheet.h"
@@ -22,6 +22,7 @@
 #include "viewer/view_wnd.h"
 #include "viewer/wait_cursor.h"
 #include "viewer/wallpaper.h"
+#include "viewer/write_failure.h"
 
 #include "app/file_kind.h"
 
@@ -36,10 +37,6 @@ bool IsStillPictureKind(int kind) {
 }
 
 bool IsIconKind(int kind) { return kind == peekar::FileKind::Icon || kind == peekar::FileKind::Cursor; }
-
-bool FileExists(const std::string& path) {
-    return QFile::exists(peekar::FromNativePath(path));
-}
 
 }  // namespace
 
@@ -94,7 +91,12 @@ void CViewWnd::OnExtractIcon() {
     g_lastIconPath = *chosen;
     if (peekar::PathExtension(g_lastIconPath).empty()) g_lastIconPath += ".ICO";
     const peekar::IconPtr icon = peekar::ExtractIcon(path, index);
-    if (icon && peekar::WriteIconFile(*icon, g_lastIconPath, m_dc) == 1) ShellOpen(g_lastIconPath);
+    if (!icon) return;
+    if (peekar::WriteIconFile(*icon, g_lastIconPath, m_dc) == 1) {
+        ShellOpen(g_lastIconPath);
+    } else {
+        peekar::ReportWriteFailure(this, g_lastIconPath, errno);
+    }
 }
 
 void CViewWnd::OnAllFrames() {
@@ -120,8 +122,14 @@ void CViewWnd::OnConvertBmp() {
         peekar::PathFolder(g_lastBmpPath));
     if (!chosen) return;
     g_lastBmpPath = *chosen;
-    WaitCursor wait;
-    peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, reduce, &g_lastBmpPath, nullptr);
+    peekar::CopyOutcome copy = peekar::CopyOutcome::NotMade;
+    int error = 0;
+    {
+        WaitCursor wait;
+        peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, reduce, &g_lastBmpPath, nullptr, &copy);
+        error = errno;
+    }
+    if (copy == peekar::CopyOutcome::Failed) peekar::ReportWriteFailure(this, g_lastBmpPath, error);
 }
 
 void CViewWnd::OnWallpaper() {
@@ -130,16 +138,24 @@ void CViewWnd::OnWallpaper() {
     if (m_shownKind != peekar::FileKind::Bitmap && m_shownKind != peekar::FileKind::Jpeg) return;
     const std::string& target = m_settings.wallpaperPath;
     if (target.empty()) return;
-    WaitCursor wait;
     const std::string path = EntryText(sel);
-    if (m_shownKind == peekar::FileKind::Jpeg) {
-        peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0, &target,
-                             nullptr);
-    } else {
-        peekar::ReadBmpFile(path, nullptr, nullptr, nullptr, m_settings.ReduceColor, &target, nullptr);
+    peekar::CopyOutcome copy = peekar::CopyOutcome::NotMade;
+    int error = 0;
+    {
+        WaitCursor wait;
+        if (m_shownKind == peekar::FileKind::Jpeg) {
+            peekar::ReadJpegFile(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0,
+                                 &target, nullptr, &copy);
+        } else {
+            peekar::ReadBmpFile(path, nullptr, nullptr, nullptr, m_settings.ReduceColor, &target,
+                                nullptr, &copy);
+        }
+        error = errno;
+        // The desktop is pointed only at a file this command wrote whole: not
+        // at an older wallpaper file left by an earlier command.
+        if (copy == peekar::CopyOutcome::Written) peekar::SetDesktopWallpaper(target);
     }
-    // A desktop is never pointed at a file that is not there.
-    if (FileExists(target)) peekar::SetDesktopWallpaper(target);
+    if (copy == peekar::CopyOutcome::Failed) peekar::ReportWriteFailure(this, target, error);
 }
 
 void CViewWnd::OnOptions() {

@@ -3,6 +3,7 @@
 // frames dialog, the options and the version box. Dialogs are answered by
 // FakeDialogs; files are written into a temporary folder.
 #include <QCheckBox>
+#include <QDir>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -279,6 +283,64 @@ private slots:
         const QByteArray bmp = ReadAll(out);
         QVERIFY(bmp.startsWith("BM"));
         QCOMPARE(int(static_cast<unsigned char>(bmp[28])), bitCount);
+    }
+
+    // A file that cannot be written is reported (and an icon that was not
+    // saved is not opened); a file that already stood there is left as it
+    // was: the write never leaves half a file.
+    void failedWritesAreReportedAndKeepTheOldFile_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("convert, no such folder") << int(CViewWnd::IdConvertBmp) << false;
+        QTest::newRow("convert, over a file") << int(CViewWnd::IdConvertBmp) << true;
+        QTest::newRow("icon, no such folder") << int(CViewWnd::IdExtractIcon) << false;
+        QTest::newRow("icon, over a file") << int(CViewWnd::IdExtractIcon) << true;
+    }
+    void failedWritesAreReportedAndKeepTheOldFile() {
+        QFETCH(int, command);
+        QFETCH(bool, folderExists);
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        const bool convert = command == CViewWnd::IdConvertBmp;
+        if (convert) {
+            h.SetEntries({kDataDir + "/jpeg/testorig.jpg"});
+            h.view->SetKind(Jpeg);
+            dialogs.messageAnswers.push_back(QMessageBox::No);
+        } else {
+            h.SetEntries({kDataDir + "/icons/groups-pe32.exe"});
+            h.view->SetKind(Icon);
+        }
+        h.list.selection = 0;
+        const QString out = folderExists ? InDir(QStringLiteral("kept.file"))
+                                         : InDir(QStringLiteral("no-such-folder/out.file"));
+        if (folderExists) {
+            QFile old(out);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        dialogs.saveAnswers.push_back(out.toStdString());
+        // A limit on file size makes the write into an existing folder fail.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit small{100, saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        h.view->OnCommand(command);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+
+        QCOMPARE(dialogs.messages.size(), std::size_t(convert ? 2 : 1));
+        const AskedMessage& report = dialogs.messages.back();
+        QCOMPARE(report.caption, QStringLiteral("エラー"));
+        QVERIFY2(report.text.startsWith(QStringLiteral("ファイルを保存できませんでした。")),
+                 qPrintable(report.text));
+        QVERIFY(report.text.contains(out));
+        QVERIFY(h.opened.empty());
+        if (folderExists) {
+            QCOMPARE(ReadAll(out), QByteArray("the old file"));
+            QCOMPARE(QDir(InDir(QString())).entryList(QStringList{QStringLiteral("*kept*")},
+                                                      QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("kept.file")});
+        }
     }
 
     void allFramesOpensTheDialogOnTheSelectedCursor() {

@@ -1,5 +1,6 @@
 // The wallpaper commands: the file written for BMP and JPEG entries, and the
 // desktop tool commands (program and argument list) for each desktop.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -138,6 +139,49 @@ private slots:
         h.view->OnCommand(CViewWnd::IdWallpaper);
         QVERIFY(!QFileInfo::exists(QString::fromStdString(h.settings.wallpaperPath)));
         QVERIFY(m_run.empty());
+    }
+
+    // The desktop is pointed only at a wallpaper file this command wrote
+    // whole: an old file left by an earlier command is never taken for it.
+    void theDesktopIsPointedOnlyAtAFileWrittenWhole_data() {
+        QTest::addColumn<QString>("source");       // relative to the test folder, or absolute
+        QTest::addColumn<QString>("wallpaper");    // relative to the test folder
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("unreadable picture, old file") << "absent.bmp" << "old/WALLP.BMP" << false;
+        QTest::newRow("folder missing") << PEEKAR_TEST_DATA_DIR "/bmp/rgb24.bmp"
+                                        << "missing/WALLP.BMP" << true;
+        QTest::newRow("jpeg, folder missing") << PEEKAR_TEST_DATA_DIR "/jpeg/testorig.jpg"
+                                              << "missing/WALLP.BMP" << true;
+    }
+    void theDesktopIsPointedOnlyAtAFileWrittenWhole() {
+        QFETCH(QString, source);
+        QFETCH(QString, wallpaper);
+        QFETCH(bool, reported);
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        QDir(m_dir.path()).mkpath(QStringLiteral("old"));
+        const QString target = m_dir.path() + QLatin1Char('/') + wallpaper;
+        if (wallpaper.startsWith(QLatin1String("old/"))) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an earlier wallpaper");
+        }
+        h.settings.wallpaperPath = target.toStdString();
+        const QString picture = QDir(m_dir.path()).filePath(source);
+        h.SetEntries({picture.toStdString()});
+        h.list.selection = 0;
+        h.view->SetKind(picture.endsWith(QLatin1String(".jpg")) ? peekar::FileKind::Jpeg
+                                                                 : peekar::FileKind::Bitmap);
+        h.view->OnCommand(CViewWnd::IdWallpaper);
+        QVERIFY(m_run.empty());
+        QCOMPARE(dialogs.messages.size(), std::size_t(reported ? 1 : 0));
+        if (reported) QVERIFY(dialogs.messages[0].text.contains(target));
+        if (QFileInfo::exists(target)) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("an earlier wallpaper"));
+        }
     }
 
     void xfceBackgroundsAreListedFirst() {

@@ -104,6 +104,8 @@ private slots:
 
     void openErrors_data();
     void openErrors();
+    void unplayableVideoFailsAlikeEveryTime_data();
+    void unplayableVideoFailsAlikeEveryTime();
     void noSoundFont();
     void midiCheck_data();
     void midiCheck();
@@ -352,6 +354,50 @@ void MediaDeviceTest::openErrors() {
     QVERIFY(!MciGetErrorString(error).empty());
 }
 
+// A video that cannot be played gives "cannot play" every time it is opened,
+// as continuous play opens it again and again; never the time-out text. Two
+// kinds: a codec no decoder knows (the preroll fails at once), and raw
+// 8-bit palette video with MS ADPCM sound, whose video stream no converter
+// takes: there the preroll fails in most runs but in some stalls with the
+// sound prerolled, and it is the wait's end that must still say why.
+void MediaDeviceTest::unplayableVideoFailsAlikeEveryTime_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("windows");
+    QTest::newRow("unknown codec, fake sinks") << "unknown-codec.avi" << false;
+    QTest::newRow("palette video, fake sinks") << "pal8" << false;
+    QTest::newRow("palette video, window and system sound") << "pal8" << true;
+}
+
+void MediaDeviceTest::unplayableVideoFailsAlikeEveryTime() {
+    QFETCH(QString, file);
+    QFETCH(bool, windows);
+    QString path = QStringLiteral(PEEKAR_TEST_DATA_DIR "/media/raw-pal8-msadpcm.avi");
+    if (file != QLatin1String("pal8")) {
+        path = Data("unknown-codec.avi");
+        QVERIFY(RunPipeline(QStringLiteral(
+            "videotestsrc num-buffers=20 ! video/x-raw,format=I420,width=64,height=48,framerate=10/1 ! "
+            "jpegenc ! avimux ! filesink location=\"%1\"")
+                                .arg(path)));
+        QFile avi(path);
+        QVERIFY(avi.open(QIODevice::ReadWrite));
+        QByteArray bytes = avi.readAll();
+        QCOMPARE(bytes.count("MJPG"), 2);  // the stream header's handler and the format's codec
+        bytes.replace("MJPG", "XQZW");
+        avi.seek(0);
+        avi.write(bytes);
+    }
+    GstMciOptions options = windows ? GstMciOptions() : m_options;
+    options.openTimeoutMs = 1500;
+    GstMciDevices devices(options);
+    QMap<MciError, int> outcomes;
+    for (int i = 0; i < 40; ++i) {
+        MciDeviceId id = 0;
+        ++outcomes[devices.Open(Params("AVIVideo", path), id)];
+        if (id != 0) devices.Close(id);
+    }
+    QCOMPARE(outcomes.value(MciError::UnsupportedFile), 40);
+}
+
 void MediaDeviceTest::noSoundFont() {
     GstMciOptions options = m_options;
     options.soundFontDirs = {QFile::encodeName(m_dir.filePath("folder.wav")).toStdString()};
@@ -590,8 +636,7 @@ void MediaDeviceTest::corpusFilesOpen() {
     for (const Folder& folder : folders) {
         // Each file opens, or fails as a file this system cannot play (some old
         // codecs are beyond GStreamer, and on some of those its preroll stalls
-        // instead of failing, which the bounded wait turns into a timeout);
-        // never another error, never a hang.
+        // instead of failing); never another error, never a hang.
         int opened = 0;
         QDirIterator it(corpus.filePath(folder.path), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -599,8 +644,7 @@ void MediaDeviceTest::corpusFilesOpen() {
             MciDeviceId id = 0;
             const MciError error = devices.Open(Params(folder.type, path), id);
             const QString text = path + ": " + QString::fromStdString(MciGetErrorString(error));
-            QVERIFY2(error == MciError::None || error == MciError::UnsupportedFile || error == MciError::Timeout,
-                     qPrintable(text));
+            QVERIFY2(error == MciError::None || error == MciError::UnsupportedFile, qPrintable(text));
             if (error != MciError::None) qInfo("%s", qPrintable(text));
             if (id) {
                 QCOMPARE(devices.Close(id), MciError::None);

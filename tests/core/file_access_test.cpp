@@ -1,0 +1,297 @@
+// Opening, reading and replacing files: only regular files are ever read
+// (a FIFO is refused at once, never waited on), paths longer than the system
+// limit work through a chain of folder descriptors, and a write either
+// replaces the target whole or leaves it as it was.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codecs/bmp_file.h"
+#include "codecs/gif_file.h"
+#include "codecs/icon_writer.h"
+#include "codecs/jpeg_decoder.h"
+#include "codecs/jpeg_file.h"
+#include "platform/file_bytes.h"
+#include "platform/file_open.h"
+#include "platform/file_replace.h"
+#include "platform/icon_byte_source.h"
+#include "platform/icon_extract.h"
+
+namespace fs = std::filesystem;
+using namespace peekar;
+
+namespace {
+
+class FileAccess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/peekar-file-access-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        // A deep tree is removed folder by folder from the bottom, since its
+        // paths are too long for one call.
+        if (!m_deepRoot.empty()) RemoveDeep(m_deepRoot);
+        fs::remove_all(m_dir, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+
+    static void Write(const std::string& path, const std::string& bytes) {
+        ASSERT_TRUE(ReplaceFile(path, {ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                bytes.size())}))
+            << path.size() << " bytes of path, errno " << errno;
+    }
+    static std::string Contents(const std::string& path) {
+        const FileBytes file = FileBytes::Read(path, 1 << 20);
+        EXPECT_TRUE(file.ok());
+        return std::string(reinterpret_cast<const char*>(file.bytes().data()), file.size());
+    }
+
+    // A folder chain below m_dir whose full path is longer than PATH_MAX;
+    // returns the deepest folder's path. Made with mkdirat along the chain.
+    std::string MakeDeepFolder() {
+        const std::string name(200, 'd');
+        std::string path = m_dir;
+        int dir = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(dir, 0);
+        m_deepRoot = m_dir + "/" + name;
+        while (path.size() <= PATH_MAX + 500) {
+            EXPECT_EQ(::mkdirat(dir, name.c_str(), 0700), 0);
+            const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            EXPECT_GE(next, 0);
+            ::close(dir);
+            dir = next;
+            path += "/" + name;
+        }
+        ::close(dir);
+        return path;
+    }
+
+    static void RemoveDeep(const std::string& top) {
+        std::vector<int> chain{::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        const std::string name(200, 'd');
+        // Down to the deepest folder, removing the files met on the way up.
+        while (chain.back() >= 0) {
+            const int next = ::openat(chain.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (next < 0) break;
+            chain.push_back(next);
+        }
+        for (std::size_t i = chain.size(); i-- > 0;) {
+            if (DIR* d = ::fdopendir(::dup(chain[i]))) {
+                while (dirent* e = ::readdir(d)) {
+                    if (e->d_type != DT_DIR) ::unlinkat(chain[i], e->d_name, 0);
+                }
+                ::closedir(d);
+            }
+            if (i > 0) ::unlinkat(chain[i - 1], name.c_str(), AT_REMOVEDIR);
+            ::close(chain[i]);
+        }
+        ::rmdir(top.c_str());
+    }
+
+    std::string m_dir;
+    std::string m_deepRoot;
+};
+
+TEST_F(FileAccess, OnlyRegularFilesOpen) {
+    Write(Path("plain.jpg"), "bytes");
+    ASSERT_EQ(::mkfifo(Path("fifo.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("plain.jpg", Path("link.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("missing.jpg", Path("broken.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("fifo.jpg", Path("fifo-link.jpg").c_str()), 0);
+    fs::create_directory(Path("folder.jpg"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = Path("socket.jpg");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Case { std::string path; bool opens; };
+    const Case cases[] = {
+        {Path("plain.jpg"), true},       {Path("link.jpg"), true},
+        {Path("fifo.jpg"), false},       {Path("fifo-link.jpg"), false},
+        {Path("broken.jpg"), false},     {Path("folder.jpg"), false},
+        {socketPath, false},             {"/dev/zero", false},
+        {Path("missing.jpg"), false},    {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const UniqueFd fd = OpenRegularFile(c.path);
+        EXPECT_EQ(static_cast<bool>(fd), c.opens);
+        if (fd) {
+            // The descriptor reads as usual: blocking mode is back.
+            EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
+        }
+        EXPECT_EQ(FileBytes::Read(c.path, 1 << 20).ok(), c.opens);
+    }
+    ::close(sock);
+}
+
+// Every reader and writer refuses a FIFO with its "cannot open" result;
+// none of them waits for a writer (the test would hang if one did).
+TEST_F(FileAccess, EveryReaderRefusesAFifo) {
+    const std::string fifo = Path("x.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ReadJpegFile(fifo, nullptr, nullptr, nullptr, 0, nullptr, nullptr), kJpegCannotOpen);
+    GifFrameSet frames;
+    EXPECT_EQ(ReadGifFile(fifo, nullptr, &frames, nullptr), 1);
+    PackedDib dib;
+    EXPECT_EQ(ReadBmpFile(fifo, nullptr, nullptr, nullptr, 0, nullptr, &dib), 0);
+    EXPECT_TRUE(dib.empty());
+    EXPECT_EQ(FileSource::Open(fifo), nullptr);
+    EXPECT_EQ(ExtractIconCount(fifo), 0);
+    EXPECT_EQ(ExtractIcon(fifo, 0), nullptr);
+}
+
+TEST_F(FileAccess, ReadsWholeFilesWithinTheLimit) {
+    Write(Path("ten"), "0123456789");
+    EXPECT_EQ(Contents(Path("ten")), "0123456789");
+    EXPECT_EQ(FileBytes::Read(Path("ten"), 10).status(), FileBytes::Status::Ok);
+    EXPECT_EQ(FileBytes::Read(Path("ten"), 9).status(), FileBytes::Status::TooLarge);
+    Write(Path("empty"), "");
+    const FileBytes empty = FileBytes::Read(Path("empty"), 0);
+    EXPECT_TRUE(empty.ok());
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_EQ(FileBytes::Read(Path("missing"), 10).status(), FileBytes::Status::CannotOpen);
+}
+
+TEST_F(FileAccess, PathsLongerThanTheSystemLimitWork) {
+    const std::string deep = MakeDeepFolder();
+    ASSERT_GT(deep.size(), static_cast<std::size_t>(PATH_MAX));
+    const std::string file = deep + "/picture.jpg";
+    Write(file, "deep bytes");
+    EXPECT_EQ(Contents(file), "deep bytes");
+    EXPECT_TRUE(OpenRegularFile(file));
+    EXPECT_TRUE(OpenFolder(deep));
+    std::string leaf;
+    const UniqueFd parent = OpenParentFolder(file, &leaf);
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(leaf, "picture.jpg");
+    struct stat st {};
+    EXPECT_EQ(::fstatat(parent.get(), leaf.c_str(), &st, 0), 0);
+    EXPECT_EQ(st.st_size, 10);
+    // A replaced deep file is replaced, not appended to.
+    Write(file, "new");
+    EXPECT_EQ(Contents(file), "new");
+    // Relative paths too, and "." and ".." steps mean what they mean.
+    const std::string relative = deep.substr(m_dir.size() + 1) + "/../" + std::string(200, 'd') +
+                                 "/./picture.jpg";
+    const std::string cwd = fs::current_path();
+    ASSERT_EQ(::chdir(m_dir.c_str()), 0);
+    EXPECT_EQ(FileBytes::Read(relative, 100).ok(), true);
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
+TEST_F(FileAccess, ReplacingKeepsModeAndNeverWritesThroughALink) {
+    const std::string target = Path("target.bmp");
+    Write(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    Write(target, "new contents");
+    EXPECT_EQ(Contents(target), "new contents");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A link at the target is replaced by the file; what it pointed to stays.
+    const std::string pointed = Path("elsewhere.bmp");
+    Write(pointed, "keep me");
+    const std::string link = Path("link.bmp");
+    ASSERT_EQ(::symlink(pointed.c_str(), link.c_str()), 0);
+    Write(link, "written");
+    EXPECT_EQ(Contents(pointed), "keep me");
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(Contents(link), "written");
+
+    // Nothing but the targets is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"elsewhere.bmp", "link.bmp", "target.bmp"}));
+}
+
+// Runs `write` in a child process whose files may not grow past 100 bytes,
+// and returns its exit status (0 when the write reported success).
+int UnderFileSizeLimit(const std::function<bool()>& write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG instead
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(write() ? 0 : (errno == EFBIG ? 1 : 2));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FileAccess, AFailedWriteLeavesTheOldFileAndNoOther) {
+    const std::string big(1000, 'x');
+    const ByteSpan bigSpan(reinterpret_cast<const std::uint8_t*>(big.data()), big.size());
+    struct Case { const char* name; bool exists; };
+    for (const Case c : {Case{"new.bmp", false}, Case{"old.bmp", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string target = Path(c.name);
+        if (c.exists) Write(target, "the old file");
+        EXPECT_EQ(UnderFileSizeLimit([&] { return ReplaceFile(target, {bigSpan}); }), 1);
+        if (c.exists) {
+            EXPECT_EQ(Contents(target), "the old file");
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+    // The readers' copies and the icon writer go the same way.
+    const std::string bmp = std::string(PEEKAR_TEST_DATA_DIR) + "/bmp/rgb24.bmp";
+    const std::string copy = Path("copy.bmp");
+    EXPECT_EQ(UnderFileSizeLimit([&] {
+                  CopyOutcome outcome = CopyOutcome::NotMade;
+                  ReadBmpFile(bmp, nullptr, nullptr, nullptr, 0, &copy, nullptr, &outcome);
+                  return outcome == CopyOutcome::Written;
+              }),
+              1);
+    EXPECT_FALSE(fs::exists(copy));
+    const std::string ico = std::string(PEEKAR_TEST_DATA_DIR) + "/icons/invert.ico";
+    const std::string saved = Path("saved.ico");
+    EXPECT_EQ(UnderFileSizeLimit([&] {
+                  const IconPtr icon = ExtractIcon(ico, 0);
+                  return icon && WriteIconFile(*icon, saved) == 1;
+              }),
+              1);
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileAccess, WritesIntoMissingFoldersOrOverFoldersFail) {
+    const std::uint8_t byte = 0;
+    errno = 0;
+    EXPECT_FALSE(ReplaceFile(Path("no/such/folder/file"), {ByteSpan(&byte, 1)}));
+    EXPECT_EQ(errno, ENOENT);
+    fs::create_directory(Path("folder"));
+    EXPECT_FALSE(ReplaceFile(Path("folder"), {ByteSpan(&byte, 1)}));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_FALSE(ReplaceFile(Path("folder/"), {ByteSpan(&byte, 1)}));
+    EXPECT_TRUE(fs::is_directory(Path("folder")));
+}
+
+}  // namespace
