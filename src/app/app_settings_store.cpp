@@ -1,14 +1,24 @@
 #include "app/app_settings_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "app/file_uri.h"
 #include "app/native_path.h"
+#include "platform/file_bytes.h"
 
 namespace peekar {
 
@@ -56,10 +66,70 @@ int ReadInt(const QSettings& store, const QString& key, int fallback) {
     return static_cast<int>(n);
 }
 
-std::string ReadString(const QSettings& store, const QString& key, const std::string& fallback) {
+// A path is stored as its text when it is valid UTF-8, so that settings files
+// stay plain text; any other path as a file URI with its bytes
+// percent-encoded ("file:///cd/%82%A0"). A stored path always begins with
+// '/', so a value beginning with "file:" can only be such a URI.
+QString StoredPath(const std::string& path) {
+    if (SurvivesQString(path)) return FromNativePath(path);
+    return QString::fromLatin1(FileUriFromPath(path));
+}
+
+std::string ReadPath(const QSettings& store, const QString& key, const std::string& fallback) {
     const QVariant v = store.value(key);
     if (v.typeId() != QMetaType::QString) return fallback;
-    return ToNativePath(v.toString());
+    const QString text = v.toString();
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QByteArray uri = text.toUtf8();
+        return PathFromFileUri(std::string_view(uri.constData(), static_cast<std::size_t>(uri.size())))
+            .value_or(std::string());
+    }
+    return ToNativePath(text);
+}
+
+void SetDefaults(AppSettings& settings) {
+    const AppSettings defaults;
+    for (const IntKey& k : kIntKeys) settings.*k.field = defaults.*k.field;
+    settings.LastAccessPath = defaults.LastAccessPath;
+}
+
+// Settings are a few hundred bytes; a bigger file is damage, not settings.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
+// Why the file at `name` cannot be read as a settings file; empty when it
+// can, or when there is none. Text is UTF-8 without zero bytes.
+std::string Unusable(const QByteArray& name) {
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    const FileBytes file = FileBytes::Read(name.toStdString(), kMaxSettingsBytes);
+    if (file.status() == FileBytes::Status::TooLarge) return "is larger than 1 MB";
+    if (!file.ok()) return "cannot be read";
+    const QByteArrayView bytes(file.bytes().data(), static_cast<qsizetype>(file.size()));
+    if (bytes.contains('\0')) return "is not text";
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(utf8(bytes));
+    if (utf8.hasError()) return "is not text";
+    return {};
+}
+
+// Renames the file to <name>.bad, or to <name>.bad.2, .bad.3 ... when that
+// name is taken, so that no file set aside earlier is ever replaced. The
+// new name, or empty when the file could not be renamed.
+QByteArray SetAside(const QByteArray& name) {
+    for (int n = 1; n <= 1000; ++n) {
+        QByteArray target = name + ".bad";
+        if (n > 1) target += '.' + QByteArray::number(n);
+        if (::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return {};
+        // A file system that cannot refuse to replace: look first.
+        struct stat st {};
+        if (::lstat(target.constData(), &st) == 0) continue;
+        return ::rename(name.constData(), target.constData()) == 0 ? target : QByteArray();
+    }
+    return {};
 }
 
 }  // namespace
@@ -80,23 +150,62 @@ bool FolderExists(const std::string& path) {
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void LoadSettings(AppSettings& settings, const QString& file) {
+std::string LoadSettings(AppSettings& settings, const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    if (const std::string why = Unusable(name); !why.empty()) {
+        SetDefaults(settings);
+        const QByteArray aside = SetAside(name);
+        return "the settings file " + name.toStdString() + " " + why +
+               (aside.isEmpty() ? "; it could not be set aside" : "; it was set aside as " + aside.toStdString()) +
+               ", and the defaults are used";
+    }
     const AppSettings defaults;
     const QSettings store(file, QSettings::IniFormat);
     for (const IntKey& k : kIntKeys) settings.*k.field = ReadInt(store, Key(k), defaults.*k.field);
-    settings.LastAccessPath = ReadString(store, QString::fromLatin1(kPathKey), defaults.LastAccessPath);
+    settings.LastAccessPath = ReadPath(store, QString::fromLatin1(kPathKey), defaults.LastAccessPath);
     // Paths keep their case here; only a folder that still exists is kept.
     if (!settings.LastAccessPath.empty() && !FolderExists(settings.LastAccessPath)) settings.LastAccessPath.clear();
+    return {};
 }
 
 bool SaveSettings(const AppSettings& settings, const QString& file) {
-    QSettings store(file, QSettings::IniFormat);
-    // Replace the file through a temporary file and a rename, never in place.
-    store.setAtomicSyncRequired(true);
-    for (const IntKey& k : kIntKeys) store.setValue(Key(k), settings.*k.field);
-    store.setValue(QString::fromLatin1(kPathKey), FromNativePath(settings.LastAccessPath));
-    store.sync();
-    return store.status() == QSettings::NoError;
+    const QByteArray name = QFile::encodeName(file);
+    // A file that cannot be read as settings is set aside, never overwritten.
+    if (!Unusable(name).empty() && SetAside(name).isEmpty()) return false;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) return false;
+
+    // The new contents are made in a file of their own, so that what the INI
+    // writer reports is about this write only (it also reports lines of the
+    // old file it could not read, which are simply not carried over), then
+    // replace the file atomically: a failed write leaves the old file whole.
+    QTemporaryFile made(file + QStringLiteral(".XXXXXX"));
+    if (!made.open()) return false;
+    made.close();
+    {
+        const QSettings old(file, QSettings::IniFormat);
+        QSettings out(made.fileName(), QSettings::IniFormat);
+        // Keys this version does not know are kept.
+        for (const QString& key : old.allKeys()) out.setValue(key, old.value(key));
+        for (const IntKey& k : kIntKeys) out.setValue(Key(k), settings.*k.field);
+        out.setValue(QString::fromLatin1(kPathKey), StoredPath(settings.LastAccessPath));
+        out.sync();
+        if (out.status() != QSettings::NoError) return false;
+    }
+    // Read by name: the writer replaced the file the temporary one opened.
+    QFile written(made.fileName());
+    if (!written.open(QIODevice::ReadOnly)) return false;
+    const QByteArray contents = written.readAll();
+    if (written.error() != QFileDevice::NoError) return false;
+    written.close();
+    // Written in place of the file, or of what a symbolic link there points at.
+    QSaveFile target(file);
+    if (!target.open(QIODevice::WriteOnly)) return false;
+    if (target.write(contents) != contents.size()) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
 }
 
 }  // namespace peekar

@@ -97,7 +97,10 @@ void LoadMciExtensions(MciExtensionTable& table, std::string_view sectionBytes) 
 
 std::string ExtractMciSection(std::string_view iniText) {
     // Lines of the first [mci extensions] section (name compared without
-    // case), trimmed, blank lines and ';' or '#' comments left out.
+    // case), trimmed, blank lines and ';' or '#' comments left out. A UTF-8
+    // byte-order mark that an editor put at the start is not text.
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    if (iniText.substr(0, kUtf8Bom.size()) == kUtf8Bom) iniText.remove_prefix(kUtf8Bom.size());
     std::string full;
     bool inSection = false;
     bool seen = false;

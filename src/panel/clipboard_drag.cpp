@@ -2,13 +2,13 @@
 
 #include <QClipboard>
 #include <QDrag>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPixmap>
-#include <QUrl>
 #include <QWidget>
 
+#include "app/file_uri.h"
+#include "app/native_path.h"
 #include "panel/drop_blocks.h"
 #include "panel/image_list.h"
 
@@ -24,25 +24,31 @@ bool CopyTextToClipboard(const std::string& text) {
     }
     auto* data = new QMimeData;
     // The block without its closing zero: text/plain carries no terminator.
-    data->setData(QStringLiteral("text/plain;charset=utf-8"),
-                  QByteArray(reinterpret_cast<const char*>(block->data()),
-                             static_cast<qsizetype>(block->size() - 1)));
-    data->setText(QString::fromUtf8(reinterpret_cast<const char*>(block->data()),
-                                    static_cast<qsizetype>(block->size() - 1)));
+    SetPlainText(*data, std::string_view(reinterpret_cast<const char*>(block->data()), block->size() - 1));
     clipboard->setMimeData(data);
     return true;
+}
+
+void SetPlainText(QMimeData& data, std::string_view text) {
+    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    data.setData(QStringLiteral("text/plain"), bytes);
+    if (SurvivesQString(text)) data.setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+}
+
+void SetUriList(QMimeData& data, const std::vector<std::string>& names) {
+    QByteArray list;
+    for (const std::string& name : names) {
+        list += QByteArray::fromStdString(FileUriFromPath(name));
+        list += "\r\n";
+    }
+    data.setData(QStringLiteral("text/uri-list"), list);
 }
 
 QMimeData* MakeDragMimeData(const std::vector<std::string>& paths) {
     const std::optional<ByteBlock> block = MakeDropFiles(paths);
     if (!block) return nullptr;
-    QList<QUrl> urls;
-    for (const std::string& name : DropFileNames(*block)) {
-        urls.push_back(QUrl::fromLocalFile(
-            QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())))));
-    }
     auto* data = new QMimeData;
-    data->setUrls(urls);
+    SetUriList(*data, DropFileNames(*block));
     return data;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QMimeData;
@@ -10,9 +11,18 @@ class QWidget;
 
 namespace peekar {
 
-// Puts the text on the clipboard as text/plain (UTF-8), replacing what was
-// there; false when there is no clipboard. An empty text is put there too.
+// Puts the text on the clipboard as text/plain, replacing what was there;
+// false when there is no clipboard. An empty text is put there too.
 bool CopyTextToClipboard(const std::string& text);
+
+// Sets the text's bytes, unchanged, as the data's text/plain (and as its
+// text/plain;charset=utf-8 when they are valid UTF-8): a path whose name is
+// not UTF-8 reaches the receiver with the bytes that name the file.
+void SetPlainText(QMimeData& data, std::string_view text);
+
+// Sets the data's text/uri-list: one file URI per name, in order, each byte
+// outside the unreserved characters percent-encoded, each line ended by CRLF.
+void SetUriList(QMimeData& data, const std::vector<std::string>& names);
 
 // The data a drag of these files carries: text/uri-list made from their
 // drop-file block. Null when no block could be made.

@@ -1,20 +1,39 @@
 #include "panel/file_delete.h"
 
-#include <sys/stat.h>
-
-#include <QFile>
-
 #include "app/native_path.h"
 #include "app/path_helpers.h"
+#include "panel/file_removal.h"
 #include "panel/message_box.h"
 
 namespace peekar {
 
 namespace {
 
-bool StillThere(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
+QString FaultText(RemovalFault fault) {
+    switch (fault) {
+    case RemovalFault::NotFound: return QStringLiteral("ファイルが見つかりません。");
+    case RemovalFault::AccessDenied: return QStringLiteral("アクセスが拒否されました。");
+    case RemovalFault::Busy: return QStringLiteral("ファイルは使用中です。");
+    case RemovalFault::ReadOnly: return QStringLiteral("ディスクは書き込み禁止です。");
+    case RemovalFault::NoSpace: return QStringLiteral("ディスクの空き領域が足りません。");
+    case RemovalFault::TooLong: return QStringLiteral("パスが長すぎます。");
+    case RemovalFault::NoTrash: return QStringLiteral("ごみ箱に書き込めません。");
+    case RemovalFault::None:
+    case RemovalFault::Other: break;
+    }
+    return {};
+}
+
+// "'name' cannot be deleted: why", with the system's own words on a second
+// line. The name is shown as text; the file was addressed by its bytes.
+QString FailureText(const std::string& path, bool trash, const RemovalResult& result) {
+    const QString name = FromNativePath(PathFileName(path));
+    const QString head = trash ? QStringLiteral("'%1' をごみ箱に移せません: ").arg(name)
+                               : QStringLiteral("'%1' を削除できません: ").arg(name);
+    const QString detail = QString::fromUtf8(result.detail.data(), static_cast<qsizetype>(result.detail.size()));
+    const QString why = FaultText(result.fault);
+    if (why.isEmpty()) return head + detail;
+    return detail.isEmpty() ? head + why : head + why + u'\n' + detail;
 }
 
 }  // namespace
@@ -40,18 +59,15 @@ int DeleteFiles(QWidget* owner, const std::vector<std::string>& paths, int useRe
 
     int result = 1;
     for (const std::string& path : paths) {
-        QFile file(FromNativePath(path));
-        const bool done = trash ? file.moveToTrash() : file.remove();
-        if (!done) {
+        const RemovalResult removal = trash ? MoveFileToTrash(path) : RemoveFileForGood(path);
+        if (!removal.done()) {
             result = 0;
-            const QString why = file.errorString();
-            ShowMessageBox(owner,
-                           QStringLiteral("'%1' を削除できません: %2").arg(FromNativePath(PathFileName(path)), why),
-                           QStringLiteral("ファイルの削除エラー"), QMessageBox::Ok, QMessageBox::Critical);
+            ShowMessageBox(owner, FailureText(path, trash, removal), QStringLiteral("ファイルの削除エラー"),
+                           QMessageBox::Ok, QMessageBox::Critical);
             break;
         }
     }
-    if (StillThere(paths.front())) result = 0;
+    if (NameStillThere(paths.front())) result = 0;
     return result;
 }
 

@@ -10,7 +10,9 @@ class QWidget;
 namespace peekar {
 
 // Asks "move to the trash?" (or "delete?") for the paths, then moves each to
-// the freedesktop trash when useRecycleBin is 1, else removes it. Returns 1
+// the freedesktop trash when useRecycleBin is 1, else removes it. The paths
+// are used as the file system's bytes; only the texts shown decode them.
+// On a failure the file stays where it was. Returns 1
 // when every path is gone (or the list is empty), 0 when the user declined,
 // a file could not be deleted (the user is told) or the first path is still
 // on disk.

@@ -1,17 +1,19 @@
 #include "panel/search_walk.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstring>
 
-#include "platform/icon_extract.h"
+#include "platform/icon_byte_source.h"
+#include "platform/icon_reader.h"
 
 namespace peekar {
 
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+unsigned char UpperByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
 
 // Upper-cased text after the last '.' of the last path component; empty
 // when there is no such '.'. Sets hasDot when the component has a '.'.
@@ -25,73 +27,144 @@ std::string_view ExtensionOf(std::string_view name, bool& hasDot) {
 bool EqualsUpper(std::string_view text, const std::string& upper) {
     if (text.size() != upper.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (UpperAscii(text[i]) != upper[i]) return false;
+        if (UpperByte(text[i]) != static_cast<unsigned char>(upper[i])) return false;
     }
     return true;
 }
 
-bool Aborted(const std::atomic<int>* flag) {
-    return flag != nullptr && flag->load(std::memory_order_relaxed) != 0;
-}
+// A folder on the walk's stack: its subfolders in name order and the next
+// one to search.
+struct Frame {
+    std::vector<std::string> subfolders;
+    std::size_t next = 0;
+    std::size_t pathLength = 0;  // length of the folder's path in Walker::m_path
+};
 
-class PosixReader final : public DirectoryReader {
+class Walker {
 public:
-    PosixReader(DIR* dir, std::string folder) : m_dir(dir), m_folder(std::move(folder)) {}
-    ~PosixReader() override { closedir(m_dir); }
+    Walker(const SearchWalkRequest& request, FolderStack& folders, SearchSink& sink)
+        : m_request(request),
+          m_extensions(PatternExtensions(request.patterns)),
+          m_folders(folders),
+          m_sink(sink) {}
 
-    bool Next(std::string_view& name, DirEntryType& type) override {
-        for (;;) {
-            const dirent* e = readdir(m_dir);
-            if (e == nullptr) return false;
-            const char* n = e->d_name;
-            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-            name = n;
-            switch (e->d_type) {
-            case DT_DIR: type = DirEntryType::Folder; break;
-            case DT_LNK: type = Resolve(name, true); break;
-            case DT_UNKNOWN: type = Resolve(name, false); break;
-            default: type = DirEntryType::File; break;
+    void Run() {
+        if (Aborted()) return;
+        m_path = m_request.folder;
+        m_sink.OnFolder(m_path);
+        if (!m_folders.EnterStart(m_path)) return;  // missing or not readable: nothing
+        std::vector<Frame> frames;
+        frames.push_back(ReadFolder());
+        while (!frames.empty() && !Aborted()) {
+            Frame& top = frames.back();
+            if (top.next == top.subfolders.size()) {
+                frames.pop_back();
+                m_folders.Leave();
+                continue;
             }
-            return true;
+            const std::string name = std::move(top.subfolders[top.next++]);
+            m_path.resize(top.pathLength);
+            AppendSeparator();
+            m_path.append(name);
+            m_sink.OnFolder(m_path);
+            if (m_folders.Enter(name)) frames.push_back(ReadFolder());
         }
+        for (; !frames.empty(); frames.pop_back()) m_folders.Leave();
     }
 
 private:
-    // Links are followed only to learn whether they lead to a folder (then
-    // skipped); an entry of unknown type is looked at without following.
-    DirEntryType Resolve(std::string_view name, bool isLink) {
-        m_path.assign(m_folder);
+    struct Match {
+        std::size_t offset;  // of the name in m_names
+        std::size_t length;
+        int patterns;        // how many pattern extensions it matches
+    };
+
+    bool Aborted() const {
+        return m_request.abortFlag != nullptr &&
+               m_request.abortFlag->load(std::memory_order_relaxed) != 0;
+    }
+
+    void AppendSeparator() {
         if (m_path.empty() || m_path.back() != '/') m_path.push_back('/');
-        m_path.append(name);
-        struct stat st {};
-        if (lstat(m_path.c_str(), &st) != 0) return DirEntryType::Skip;
-        if (S_ISLNK(st.st_mode)) {
-            isLink = true;
-            if (stat(m_path.c_str(), &st) != 0) return DirEntryType::File;  // dangling link
+    }
+
+    int MatchingPatterns(std::string_view name) const {
+        bool hasDot = false;
+        const std::string_view ext = ExtensionOf(name, hasDot);
+        if (!hasDot) return 0;
+        int n = 0;
+        for (const std::string& want : m_extensions) n += EqualsUpper(ext, want) ? 1 : 0;
+        return n;
+    }
+
+    int CountIcons(std::string_view name) {
+        if (m_request.iconCounter) return m_request.iconCounter(m_path);
+        const auto source = FileSource::Adopt(m_folders.OpenFile(name));
+        return source ? peekar::CountIcons(*source) : 0;
+    }
+
+    // Reads the current folder: lists its matching files in name order and
+    // returns its subfolders in name order.
+    Frame ReadFolder() {
+        Frame frame;
+        frame.pathLength = m_path.size();
+        m_names.clear();
+        m_matches.clear();
+        std::string_view name;
+        DirEntryType type = DirEntryType::Skip;
+        while (!Aborted() && m_folders.Next(name, type)) {
+            if (type == DirEntryType::Folder) {
+                frame.subfolders.emplace_back(name);
+            } else if (type == DirEntryType::File) {
+                if (const int patterns = MatchingPatterns(name); patterns > 0) {
+                    m_matches.push_back({m_names.size(), name.size(), patterns});
+                    m_names.append(name);
+                }
+            }
         }
-        if (S_ISDIR(st.st_mode)) return isLink ? DirEntryType::Skip : DirEntryType::Folder;
-        return DirEntryType::File;
+        std::sort(frame.subfolders.begin(), frame.subfolders.end(),
+                  [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+        const auto nameOf = [this](const Match& m) {
+            return std::string_view(m_names).substr(m.offset, m.length);
+        };
+        std::sort(m_matches.begin(), m_matches.end(),
+                  [&](const Match& a, const Match& b) { return NameLess(nameOf(a), nameOf(b)); });
+
+        AppendSeparator();
+        const std::size_t base = m_path.size();
+        for (const Match& m : m_matches) {
+            if (Aborted()) break;
+            const std::string_view file = nameOf(m);
+            m_path.resize(base);
+            m_path.append(file);
+            const int count = m_request.perIconListing ? CountIcons(file) : 1;
+            if (count <= 0) continue;
+            for (int i = 0; i < m.patterns; ++i) m_sink.OnFile(m_path, count);
+        }
+        m_path.resize(frame.pathLength);
+        return frame;
     }
 
-    DIR* m_dir;
-    std::string m_folder;
-    std::string m_path;
-};
-
-class PosixSource final : public DirectorySource {
-public:
-    std::unique_ptr<DirectoryReader> Open(const std::string& folder) override {
-        DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-        if (dir == nullptr) return nullptr;
-        return std::make_unique<PosixReader>(dir, folder);
-    }
+    const SearchWalkRequest& m_request;
+    const std::vector<std::string> m_extensions;
+    FolderStack& m_folders;
+    SearchSink& m_sink;
+    std::string m_path;               // the folder or file being looked at
+    std::string m_names;              // the matching file names of the current folder
+    std::vector<Match> m_matches;
 };
 
 }  // namespace
 
-DirectorySource& PosixDirectorySource() {
-    static PosixSource source;
-    return source;
+bool NameLess(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ua = UpperByte(a[i]);
+        const unsigned char ub = UpperByte(b[i]);
+        if (ua != ub) return ua < ub;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return n != 0 && std::memcmp(a.data(), b.data(), n) < 0;
 }
 
 std::vector<std::string> PatternExtensions(const std::vector<std::string>& patterns) {
@@ -100,67 +173,14 @@ std::vector<std::string> PatternExtensions(const std::vector<std::string>& patte
     for (const std::string& p : patterns) {
         bool hasDot = false;
         std::string ext(ExtensionOf(p, hasDot));
-        for (char& c : ext) c = UpperAscii(c);
+        for (char& c : ext) c = static_cast<char>(UpperByte(c));
         result.push_back(std::move(ext));
     }
     return result;
 }
 
-void SearchWalk(const SearchWalkRequest& request, DirectorySource& source, SearchSink& sink) {
-    const std::vector<std::string> extensions = PatternExtensions(request.patterns);
-    const std::function<int(const std::string&)> countIcons =
-        request.iconCounter ? request.iconCounter
-                            : std::function<int(const std::string&)>(ExtractIconCount);
-
-    // Folders still to visit, the next one at the back; a folder's
-    // subfolders go on in reverse so that the first one comes out first.
-    std::vector<std::string> pending;
-    pending.push_back(request.folder);
-    std::vector<std::string> children;
-    std::string path;
-
-    while (!pending.empty() && !Aborted(request.abortFlag)) {
-        const std::string current = std::move(pending.back());
-        pending.pop_back();
-        sink.OnFolder(current);
-
-        std::unique_ptr<DirectoryReader> reader = source.Open(current);
-        if (!reader) continue;  // missing or not readable: contributes nothing
-        const std::size_t baseLength =
-            current.empty() || current.back() != '/' ? current.size() + 1 : current.size();
-        path.assign(current);
-        path.resize(baseLength, '/');
-
-        children.clear();
-        std::string_view name;
-        DirEntryType type = DirEntryType::Skip;
-        while (!Aborted(request.abortFlag) && reader->Next(name, type)) {
-            if (type == DirEntryType::Folder) {
-                path.resize(baseLength);
-                path.append(name);
-                children.push_back(path);
-                continue;
-            }
-            if (type != DirEntryType::File) continue;
-            bool hasDot = false;
-            const std::string_view ext = ExtensionOf(name, hasDot);
-            if (!hasDot) continue;
-            int iconCount = -1;  // counted once, at the first match
-            for (const std::string& want : extensions) {
-                if (!EqualsUpper(ext, want)) continue;
-                path.resize(baseLength);
-                path.append(name);
-                int count = 1;
-                if (request.perIconListing) {
-                    if (iconCount < 0) iconCount = countIcons(path);
-                    count = iconCount;
-                }
-                if (count > 0) sink.OnFile(path, count);
-            }
-        }
-        reader.reset();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(std::move(*it));
-    }
+void SearchWalk(const SearchWalkRequest& request, FolderStack& folders, SearchSink& sink) {
+    Walker(request, folders, sink).Run();
 }
 
 }  // namespace peekar

@@ -1,44 +1,19 @@
 // The folder search's walk: every file of a folder tree whose extension
-// matches one of a kind's patterns, depth first (a folder's own files in the
-// file system's order, then each subfolder with its whole subtree before the
-// next sibling). Shared by the panel's search worker and `peekar-tool search`.
+// matches one of a kind's patterns, depth first: a folder's own files in
+// name order, then each subfolder in name order with its whole subtree
+// before the next sibling. Shared by the panel's search worker and
+// `peekar-tool search`.
 #pragma once
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_stack.h"
+
 namespace peekar {
-
-// What a folder entry is, as far as the walk cares.
-enum class DirEntryType {
-    File,    // listed when its extension matches
-    Folder,  // searched after the folder's own files
-    Skip,    // neither (a symbolic link to a folder, a vanished entry)
-};
-
-// One folder being read, entries in the order the file system gives them.
-class DirectoryReader {
-public:
-    virtual ~DirectoryReader() = default;
-    // The next entry other than "." and ".."; false at the end. `name` stays
-    // valid until the next call.
-    virtual bool Next(std::string_view& name, DirEntryType& type) = 0;
-};
-
-// Opens folders for reading; null when a folder cannot be read.
-class DirectorySource {
-public:
-    virtual ~DirectorySource() = default;
-    virtual std::unique_ptr<DirectoryReader> Open(const std::string& folder) = 0;
-};
-
-// opendir/readdir. Symbolic links to folders are reported as Skip, so the
-// walk never leaves the tree through one; links to files count as files.
-DirectorySource& PosixDirectorySource();
 
 // Receives the walk's progress and results, on the walking thread.
 class SearchSink {
@@ -55,16 +30,23 @@ struct SearchWalkRequest {
     std::string folder;                 // full path, no trailing '/' ("/" for the root)
     std::vector<std::string> patterns;  // "*.jpg", ...: only the extension counts
     bool perIconListing = false;        // one entry per icon instead of one per file
-    // Icon count of a file when listing per icon; ExtractIconCount when empty.
+    // Icon count of a file (by its full path) when listing per icon; when
+    // empty the file is opened relative to its folder and its icons counted
+    // as ExtractIconCount counts them.
     std::function<int(const std::string&)> iconCounter;
     // Nonzero asks the walk to stop; checked before each folder and each entry.
     const std::atomic<int>* abortFlag = nullptr;
 };
 
+// The order of names within a folder: byte by byte with ASCII a-z taken as
+// A-Z (a shorter name first when one is the start of the other); names equal
+// that way are ordered by their raw bytes.
+bool NameLess(std::string_view a, std::string_view b);
+
 // The upper-cased extension of each pattern, in pattern order.
 std::vector<std::string> PatternExtensions(const std::vector<std::string>& patterns);
 
 // Walks the tree; returns when done or aborted.
-void SearchWalk(const SearchWalkRequest& request, DirectorySource& source, SearchSink& sink);
+void SearchWalk(const SearchWalkRequest& request, FolderStack& folders, SearchSink& sink);
 
 }  // namespace peekar

@@ -76,7 +76,8 @@ int SearchWorker(SearchRequest request) {
     walk.abortFlag = request.abortFlag;
     if (request.panel != nullptr) {
         BatchingSink sink(request);
-        SearchWalk(walk, PosixDirectorySource(), sink);
+        DescriptorFolderStack folders;
+        SearchWalk(walk, folders, sink);
         sink.Flush();
         if (request.doneMessage != 0) PostMessageTo(request.panel, request.doneMessage, 0, 0);
     }

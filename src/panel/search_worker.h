@@ -18,7 +18,7 @@ struct SearchRequest {
     std::string folder;                  // full path, no trailing '/'
     std::vector<std::string> patterns;   // the kind's patterns
     int listingMode = 0;                 // 1: one entry per icon
-    std::function<int(const std::string&)> iconCounter;  // empty: ExtractIconCount
+    std::function<int(const std::string&)> iconCounter;  // empty: the files' own icon counts
     std::atomic<int>* abortFlag = nullptr;
     unsigned doneMessage = 0;            // posted once at the end; 0: nothing
     int showFolder = 1;                  // report each folder

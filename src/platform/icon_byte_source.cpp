@@ -25,10 +25,13 @@ bool SpanSource::Read(std::uint64_t offset, std::size_t count, std::uint8_t* out
 }
 
 std::unique_ptr<FileSource> FileSource::Open(const std::string& path) {
-    UniqueFd fd = OpenRegularFile(path);
+    return Adopt(OpenRegularFile(path));
+}
+
+std::unique_ptr<FileSource> FileSource::Adopt(UniqueFd fd) {
     if (!fd) return nullptr;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || st.st_size < 0) return nullptr;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return nullptr;
     return std::unique_ptr<FileSource>(
         new FileSource(fd.release(), static_cast<std::uint64_t>(st.st_size)));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codecs/byte_reader.h"
+#include "platform/file_open.h"
 
 namespace peekar {
 
@@ -41,6 +42,8 @@ public:
     // Null when the path cannot be opened for reading or is not a regular file
     // (opened without blocking: a FIFO is refused, never waited on).
     static std::unique_ptr<FileSource> Open(const std::string& path);
+    // Takes over an open descriptor; null when it is not a regular file.
+    static std::unique_ptr<FileSource> Adopt(UniqueFd fd);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;

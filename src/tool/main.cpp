@@ -17,7 +17,7 @@ void PrintUsage(std::FILE* out) {
         "       peekar-tool icons FILE\n"
         "       peekar-tool ico FILE INDEX OUT.ico\n"
         "       peekar-tool frame FILE STEP OUT.ico\n"
-        "       peekar-tool search FOLDER KIND\n",
+        "       peekar-tool search [-0] FOLDER KIND\n",
         out);
     std::fputs("       peekar-tool --help | --version\n", out);
 }

@@ -1,7 +1,7 @@
-// peekar-tool search FOLDER KIND: the folder search for one kind row, one
-// line per result entry in list order (PATH, or PATH<TAB>INDEX for the kinds
-// listed per icon).
-#include <dirent.h>
+// peekar-tool search [-0] FOLDER KIND: the folder search for one kind row,
+// one line per result entry in list order (PATH, or PATH<TAB>INDEX for the
+// kinds listed per icon); with -0 each entry ends with a NUL instead of a
+// newline, so names holding a newline stay whole.
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,30 +45,51 @@ MciExtensionTable LoadTable() {
 
 class PrintingSink final : public SearchSink {
 public:
-    explicit PrintingSink(bool perIcon) : m_perIcon(perIcon) {}
+    PrintingSink(bool perIcon, char end) : m_perIcon(perIcon), m_end(end) {}
     void OnFolder(const std::string&) override {}
     void OnFile(const std::string& path, int count) override {
         if (!m_perIcon) {
             std::fwrite(path.data(), 1, path.size(), stdout);
-            std::fputc('\n', stdout);
+            std::fputc(m_end, stdout);
             return;
         }
-        for (int i = 0; i < count; ++i) std::fprintf(stdout, "%s\t%d\n", path.c_str(), i);
+        for (int i = 0; i < count; ++i) {
+            std::fwrite(path.data(), 1, path.size(), stdout);
+            std::fprintf(stdout, "\t%d", i);
+            std::fputc(m_end, stdout);
+        }
     }
 
 private:
     bool m_perIcon;
+    char m_end;
 };
 
 }  // namespace
 
 int RunSearch(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: peekar-tool search FOLDER KIND\n", stderr);
+    // -0 may stand anywhere; after "--" every argument is an operand.
+    char end = '\n';
+    std::vector<const char*> operands;
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        if (options && std::strcmp(argv[i], "--") == 0) {
+            options = false;
+        } else if (options && std::strcmp(argv[i], "-0") == 0) {
+            end = '\0';
+        } else {
+            operands.push_back(argv[i]);
+        }
+    }
+    if (operands.size() != 2) {
+        std::fputs("usage: peekar-tool search [-0] FOLDER KIND\n"
+                   "  lists the files of kind row KIND (0-8) in FOLDER and every folder below it;\n"
+                   "  -0 ends each entry with a NUL instead of a newline, as find -print0 does\n",
+                   stderr);
         return 2;
     }
-    std::string folder = argv[0];
-    const char* kindText = argv[1];
+    std::string folder = operands[0];
+    const char* kindText = operands[1];
     int kind = -1;
     const char* kindEnd = kindText + std::strlen(kindText);
     const auto parsed = std::from_chars(kindText, kindEnd, kind);
@@ -81,9 +102,7 @@ int RunSearch(int argc, char** argv) {
         std::fputs("peekar-tool search: FOLDER is empty\n", stderr);
         return 2;
     }
-    if (DIR* dir = opendir(folder.c_str())) {
-        closedir(dir);
-    } else {
+    if (!OpenFolder(folder)) {
         std::fprintf(stderr, "peekar-tool search: cannot read folder '%s': %s\n", folder.c_str(),
                      std::strerror(errno));
         return 1;
@@ -95,8 +114,9 @@ int RunSearch(int argc, char** argv) {
 
     static char outBuffer[1 << 16];
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
-    PrintingSink sink(request.perIconListing);
-    SearchWalk(request, PosixDirectorySource(), sink);
+    PrintingSink sink(request.perIconListing, end);
+    DescriptorFolderStack folders;
+    SearchWalk(request, folders, sink);
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "peekar-tool search: cannot write the results: %s\n", std::strerror(errno));
         return 1;

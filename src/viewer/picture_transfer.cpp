@@ -2,14 +2,12 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QList>
 #include <QMimeData>
-#include <QUrl>
 
 #include <cstring>
 
-#include "app/native_path.h"
 #include "codecs/byte_reader.h"
+#include "panel/clipboard_drag.h"
 #include "platform/dib_raster.h"
 #include "platform/icon_extract.h"
 #include "platform/raster.h"
@@ -73,11 +71,8 @@ QMimeData* MakeTransferData(const std::optional<ByteBlock>& text, const PackedDi
                             const std::optional<ByteBlock>& dropFiles) {
     auto* data = new QMimeData;
     if (dropFiles) {
-        QList<QUrl> urls;
-        for (const std::string& name : DropFileNames(ByteSpan(dropFiles->data(), dropFiles->size()))) {
-            urls.push_back(QUrl::fromLocalFile(FromNativePath(name)));
-        }
-        if (!urls.isEmpty()) data->setUrls(urls);
+        const std::vector<std::string> names = DropFileNames(ByteSpan(dropFiles->data(), dropFiles->size()));
+        if (!names.empty()) SetUriList(*data, names);
     }
     if (!dib.empty()) {
         const QImage image = ImageFromDib(dib);
@@ -90,8 +85,7 @@ QMimeData* MakeTransferData(const std::optional<ByteBlock>& text, const PackedDi
     }
     if (text && !text->empty()) {
         // The text block ends with its zero byte, which text/plain does not carry.
-        data->setText(QString::fromUtf8(reinterpret_cast<const char*>(text->data()),
-                                        static_cast<qsizetype>(text->size() - 1)));
+        SetPlainText(*data, std::string_view(reinterpret_cast<const char*>(text->data()), text->size() - 1));
     }
     return data;
 }

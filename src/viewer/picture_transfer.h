@@ -25,8 +25,8 @@ PackedDib MakeIconDib(const std::string& path, int iconIndex, std::uint32_t colo
 std::optional<ByteBlock> BmpFileBytes(const PackedDib& dib);
 
 // The data of a copy or a drag: `text` (a text block, its closing zero
-// dropped) as text/plain in UTF-8; `dib` as an image and as image/bmp;
-// `dropFiles` as text/uri-list. Any of them may be absent or empty.
+// dropped) as text/plain, its bytes unchanged; `dib` as an image and as
+// image/bmp; `dropFiles` as text/uri-list. Any of them may be absent or empty.
 QMimeData* MakeTransferData(const std::optional<ByteBlock>& text, const PackedDib& dib,
                             const std::optional<ByteBlock>& dropFiles);
 

@@ -28,6 +28,7 @@
 
 #include "app/command_event.h"
 #include "app/file_kind.h"
+#include "app/file_uri.h"
 #include "app/native_path.h"
 #include "app/path_helpers.h"
 #include "viewer/media_type_icon.h"
@@ -292,7 +293,9 @@ void CViewWnd::ShellOpen(const std::string& path) {
         m_shellOpen(path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(peekar::FromNativePath(path)));
+    // The URI is made from the path's bytes, so a name that is not UTF-8
+    // opens the file it names.
+    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(peekar::FileUriFromPath(path))));
 }
 
 void CViewWnd::SetTitle(const std::string& text) { setWindowTitle(peekar::FromNativePath(text)); }

@@ -87,6 +87,14 @@ TEST_F(MciIniFile, SectionOfAnIniFile) {
         {"section missing", "[fonts]\na=b\n", ""s},
         {"section empty", "[mci extensions]\n[fonts]\na=b\n", ""s},
         {"empty file", "", ""s},
+        // An editor's UTF-8 byte-order mark before the header is not part of it.
+        {"byte-order mark before the section", "\xEF\xBB\xBF[mci extensions]\r\nwav=WaveAudio\r\n",
+         "wav=WaveAudio\0\0"s},
+        {"byte-order mark before a comment", "\xEF\xBB\xBF; media\n[mci extensions]\nmid=Sequencer\n",
+         "mid=Sequencer\0\0"s},
+        {"byte-order mark alone", "\xEF\xBB\xBF", ""s},
+        // Only the first bytes of the file can be a byte-order mark.
+        {"mark inside the file is text", "[x]\n\xEF\xBB\xBF[mci extensions]\nwav=WaveAudio\n", ""s},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

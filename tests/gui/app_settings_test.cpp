@@ -1,12 +1,15 @@
-// Settings storage: defaults, round trip, the LastAccessPath check, values of
-// the wrong type, and a write that cannot complete leaving the old file.
+// Settings storage: defaults, round trip, the LastAccessPath check and its
+// bytes, values of the wrong type, lines that are no settings, files that
+// cannot be settings, and a write that cannot complete leaving the old file.
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 
 #include "app/app_settings_store.h"
@@ -68,6 +71,8 @@ class AppSettingsTest : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
+    // QDir cannot remove names that are not UTF-8; the standard library can.
+    void cleanupTestCase() { std::filesystem::remove_all(Native(m_dir.path())); }
 
     void firstRunGivesEveryDefault() {
         AppSettings s = Scrambled();
@@ -193,6 +198,195 @@ private slots:
         // No half-written temporary file is left beside it.
         const QStringList left = QDir(m_dir.path()).entryList({QFileInfo(file).fileName() + u'*'}, QDir::Files);
         QCOMPARE(left, QStringList{QFileInfo(file).fileName()});
+    }
+
+    // Lines the INI reader cannot take are dropped on the next save; they
+    // are no failure of that save. Outside the two sections they are read
+    // first by that save.
+    void unreadableLinesAreNoWriteFailure_data() {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray sections = "[WinPos]\nVTop=42\n[Option]\nFitToPicture=1\n";
+        const QByteArray junk[] = {"this line has no equals sign\n", "\x01\x02\x03\x7f\x1b[0m\n", "[Option\n"};
+        const char* names[] = {"line without =", "control bytes", "unclosed section"};
+        for (int i = 0; i < 3; ++i) {
+            QTest::addRow("%s at the top", names[i]) << junk[i] + sections;
+            QTest::addRow("%s in a section of its own", names[i]) << sections + "[Other]\n" + junk[i];
+            QTest::addRow("%s between the keys", names[i])
+                << "[WinPos]\nVTop=42\n" + junk[i] + "[Option]\nFitToPicture=1\n";
+        }
+    }
+    void unreadableLinesAreNoWriteFailure() {
+        QFETCH(QByteArray, text);
+        const QString file = WriteRaw(text);
+        AppSettings s = Scrambled();
+        QCOMPARE(peekar::LoadSettings(s, file), std::string());
+        QCOMPARE(s.FitToPicture, 1);
+        s.VLeft = 17;
+        QVERIFY(peekar::SaveSettings(s, file));
+        AppSettings back = Scrambled();
+        QCOMPARE(peekar::LoadSettings(back, file), std::string());
+        QCOMPARE(back.VLeft, 17);
+        QCOMPARE(back.FitToPicture, 1);
+        QCOMPARE(back.VTop, s.VTop);
+    }
+
+    // A real write failure is still reported, whatever the old file held.
+    void writeFailureIsReported_data() {
+        QTest::addColumn<QByteArray>("old");
+        QTest::newRow("clean old file") << QByteArray("[WinPos]\nVTop=1\n");
+        QTest::newRow("old file with a line without =") << QByteArray("[WinPos]\nVTop=1\nno equals\n");
+        QTest::newRow("no old file") << QByteArray();
+    }
+    void writeFailureIsReported() {
+        QFETCH(QByteArray, old);
+        // The settings folder's place is taken by a file: nothing can be written there.
+        const QString blocker = WriteRaw("not a folder");
+        const QString file = blocker + QStringLiteral("/peekar.ini");
+        QVERIFY(!peekar::SaveSettings(AppSettings{}, file));
+        if (old.isEmpty()) return;
+        // Under a file-size limit the new contents cannot be written.
+        const QString existing = WriteRaw(old);
+        rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 16;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const bool written = peekar::SaveSettings(AppSettings{}, existing);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+    }
+
+    // A file that cannot be settings is kept as <file>.bad and the defaults
+    // are used; the next save writes a fresh file.
+    void unusableFileIsSetAside_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("why");
+        QByteArray big = "[WinPos]\nVTop=5\n";
+        big += QByteArray(1 << 20, ';');
+        QTest::newRow("over 1 MB of text") << big << QStringLiteral("is larger than 1 MB");
+        QTest::newRow("zero bytes") << QByteArray("[WinPos]\nVTop=5\n\0\0\0\n", 20) << QStringLiteral("is not text");
+        QTest::newRow("not UTF-8") << QByteArray("[WinPos]\nVTop=5\n\xff\xfe\x82\n") << QStringLiteral("is not text");
+        QTest::newRow("cut UTF-8 sequence at the end") << QByteArray("[WinPos]\nVTop=5\n\xe5\x86")
+                                                     << QStringLiteral("is not text");
+        QTest::newRow("a folder") << QByteArray() << QStringLiteral("is not a regular file");
+    }
+    void unusableFileIsSetAside() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, why);
+        QString file;
+        if (contents.isEmpty()) {
+            file = NextFile();
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            file = WriteRaw(contents);
+        }
+        AppSettings s = Scrambled();
+        const std::string notice = peekar::LoadSettings(s, file);
+        Compare(s, kDefaults);
+        QVERIFY2(notice.find(why.toStdString()) != std::string::npos, notice.c_str());
+        QVERIFY2(notice.find(Native(file + QStringLiteral(".bad"))) != std::string::npos, notice.c_str());
+        QVERIFY(notice.find('\n') == std::string::npos);
+        QVERIFY(!QFileInfo::exists(file));
+        if (contents.isEmpty()) {
+            QVERIFY(QFileInfo(file + QStringLiteral(".bad")).isDir());
+        } else {
+            QFile bad(file + QStringLiteral(".bad"));
+            QVERIFY(bad.open(QIODevice::ReadOnly));
+            QCOMPARE(bad.readAll(), contents);
+        }
+        s.VTop = 9;
+        QVERIFY(peekar::SaveSettings(s, file));
+        AppSettings back = Scrambled();
+        QCOMPARE(peekar::LoadSettings(back, file), std::string());
+        QCOMPARE(back.VTop, 9);
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".bad")));
+    }
+
+    void earlierBadFilesAreNeverReplaced() {
+        const QByteArray junk("\0junk", 5);
+        const QString file = WriteRaw(junk);
+        for (const QString& suffix : {QStringLiteral(".bad"), QStringLiteral(".bad.2")}) {
+            QFile earlier(file + suffix);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier " + suffix.toLatin1());
+        }
+        AppSettings s;
+        const std::string notice = peekar::LoadSettings(s, file);
+        QVERIFY2(notice.find(Native(file + QStringLiteral(".bad.3"))) != std::string::npos, notice.c_str());
+        for (const QString& suffix : {QStringLiteral(".bad"), QStringLiteral(".bad.2")}) {
+            QFile earlier(file + suffix);
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), "earlier " + suffix.toLatin1());
+        }
+        QFile third(file + QStringLiteral(".bad.3"));
+        QVERIFY(third.open(QIODevice::ReadOnly));
+        QCOMPARE(third.readAll(), junk);
+    }
+
+    // A file that went bad while the program ran is set aside, not overwritten.
+    void saveSetsAsideAFileThatWentBad() {
+        const QString file = NextFile();
+        QVERIFY(peekar::SaveSettings(AppSettings{}, file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xff\xff");
+        f.close();
+        QVERIFY(peekar::SaveSettings(AppSettings{}, file));
+        QFile bad(file + QStringLiteral(".bad"));
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), QByteArray("\xff\xff\xff"));
+    }
+
+    void aLinkedSettingsFileStaysALink() {
+        const QString real = NextFile();
+        QVERIFY(peekar::SaveSettings(AppSettings{}, real));
+        const QString link = NextFile();
+        QVERIFY(QFile::link(real, link));
+        AppSettings s;
+        s.VTop = 321;
+        QVERIFY(peekar::SaveSettings(s, link));
+        QVERIFY(QFileInfo(link).isSymLink());
+        AppSettings back;
+        peekar::LoadSettings(back, real);
+        QCOMPARE(back.VTop, 321);
+    }
+
+    // A folder whose name is not UTF-8 (Shift_JIS bytes 0x82 0xA0) comes
+    // back with its bytes, and not as the folder named with U+FFFD in their
+    // place; a UTF-8 path is still stored as plain text.
+    void lastAccessPathKeepsItsBytes_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("Shift_JIS bytes") << QByteArray("\x82\xA0 dir") << QByteArray("%82%A0%20dir");
+        QTest::newRow("UTF-8 text") << QByteArray("\xE5\x86\x99 dir") << QByteArray("\xE5\x86\x99 dir");
+    }
+    void lastAccessPathKeepsItsBytes() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, stored);
+        const std::string parent = Native(m_dir.path()) + "/raw" + std::to_string(++m_fileNo);
+        const std::string folder = parent + "/" + name.toStdString();
+        const std::string twin = parent + "/\xEF\xBF\xBD\xEF\xBF\xBD dir";
+        QVERIFY(std::filesystem::create_directories(folder));
+        QVERIFY(std::filesystem::create_directories(twin));
+        AppSettings s;
+        s.LastAccessPath = folder;
+        const QString file = NextFile();
+        QVERIFY(peekar::SaveSettings(s, file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY2(text.contains(stored), text.constData());
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)QString(utf8(text));
+        QVERIFY(!utf8.hasError());
+        AppSettings back = Scrambled();
+        peekar::LoadSettings(back, file);
+        QCOMPARE(back.LastAccessPath, folder);
     }
 
     void settingsFileLivesInTheUserConfigFolder() {

@@ -72,6 +72,20 @@ private slots:
         QVERIFY(!data.hasImage());
     }
 
+    // The URI of a name that is not UTF-8 carries the name's bytes.
+    void aDragKeepsTheBytesOfTheName() {
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        h.SetEntries({"/music/\x82\xA0.wav"});
+        h.view->SetKind(peekar::FileKind::Wave);
+        h.view->ShowFrom(0);
+        h.Paint();
+        const QPoint press = h.view->CellOrigin(0) + QPoint(16, 16);
+        PressAndMove(h, press, press + QPoint(0, 6));
+        QCOMPARE(dialogs.drags.size(), std::size_t(1));
+        QCOMPARE(dialogs.drags[0]->data(QStringLiteral("text/uri-list")), QByteArray("file:///music/%82%A0.wav\r\n"));
+    }
+
     void aGridDragTakesTheCellUnderThePress() {
         FakeDialogs dialogs;
         ViewerHarness h;

@@ -144,6 +144,19 @@ private slots:
         QVERIFY(!data->hasFormat(QStringLiteral("image/bmp")));
     }
 
+    // A path whose name is not UTF-8 is copied with its bytes.
+    void copyKeepsTheBytesOfANameThatIsNotUtf8() {
+        ViewerHarness h;
+        const std::string raw = "/music/\x82\xA0.wav";
+        h.SetEntries({raw});
+        h.list.selection = 0;
+        h.view->SetKind(Wave);
+        h.view->OnCommand(CViewWnd::IdCopy);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->data(QStringLiteral("text/plain")), QByteArray::fromStdString(raw));
+    }
+
     void copyOfAnIconIsItsPictureOnWhiteAndItsPath() {
         ViewerHarness h;
         const QString icon = InDir(QStringLiteral("half.ico"));

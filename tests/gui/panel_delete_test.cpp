@@ -1,13 +1,22 @@
 // The panel's context menu and file deletion: marks and enabling, the two
 // toggles, the refusal of programs and libraries, the confirmation, trash
-// or removal, and the list and icon indexes after a deletion.
+// or removal (by the name's bytes, also when they are not UTF-8), a trash
+// that cannot be written, and the list and icon indexes after a deletion.
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "panel/file_delete.h"
 #include "panel/file_list_box.h"
@@ -50,6 +59,8 @@ private:
 
 private slots:
     void initTestCase() { m_home = std::make_unique<TempHome>(); }
+    // QDir cannot remove names that are not UTF-8; the standard library can.
+    void cleanupTestCase() { std::filesystem::remove_all(m_home->path()); }
 
     void menuMarksFollowTheSettings() {
         AppSettings s = Settings(m_home->path());
@@ -229,6 +240,118 @@ private slots:
         // a file that is not there cannot be deleted: the user is told
         QCOMPARE(DeleteFiles(nullptr, {dir + "/never.jpg"}, 0), 0);
         QCOMPARE(boxes.shown.back().caption, QStringLiteral("ファイルの削除エラー"));
+    }
+
+    // A name that is not UTF-8 (Shift_JIS bytes 0x82 0xA0) is deleted by its
+    // bytes: that file goes, and the file whose name is what those bytes
+    // become as text (U+FFFD for each) stays, with its entry.
+    void aNameThatIsNotUtf8DeletesThatFileOnly_data() {
+        QTest::addColumn<int>("useDustBox");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("for good") << 0 << QStringLiteral("'n0\uFFFD\uFFFD.jpg' を削除しますか?");
+        QTest::newRow("to the trash") << 1 << QStringLiteral("'n1\uFFFD\uFFFD.jpg' をごみ箱に移しますか?");
+    }
+    void aNameThatIsNotUtf8DeletesThatFileOnly() {
+        QFETCH(int, useDustBox);
+        QFETCH(QString, question);
+        const std::string raw = "n" + std::to_string(useDustBox) + "\x82\xA0.jpg";
+        const std::string twin = QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(raw))).toStdString();
+        QVERIFY(twin != raw);
+        AppSettings s = Settings(m_home->path());
+        s.UseDustBox = useDustBox;
+        CPanelDlg panel(s);
+        const std::string t = Search(panel, {raw, twin}, FileKind::Jpeg);
+        std::vector<std::string> entries = Entries(panel);
+        const auto at = std::find(entries.begin(), entries.end(), t + "/" + raw);
+        QVERIFY(at != entries.end());
+        QVERIFY(std::find(entries.begin(), entries.end(), t + "/" + twin) != entries.end());
+        panel.resultList()->SetCurSel(static_cast<int>(at - entries.begin()));
+        MessageBoxes boxes;
+        panel.OnCommand(ID_DELETEFILE);
+        QCOMPARE(boxes.shown.size(), 1u);  // the question, and no error after it
+        QCOMPARE(boxes.shown[0].text, question);
+        QVERIFY(!std::filesystem::exists(t + "/" + raw));
+        QVERIFY(std::filesystem::exists(t + "/" + twin));
+        entries.erase(at);
+        QCOMPARE(Entries(panel), entries);
+        if (useDustBox == 1) QVERIFY(std::filesystem::exists(m_home->trashFiles() + "/" + raw));
+    }
+
+    // When the trash cannot take the file, the file, its entry and the
+    // selection stay, the user is told why, and nothing is made in the
+    // working folder instead.
+    void aTrashThatCannotBeWrittenKeepsTheFileAndItsEntry() {
+        const std::string trash = m_home->path() + "/home/.local/share/Trash";
+        const std::string kept = trash + ".kept";
+        if (std::filesystem::exists(trash)) std::filesystem::rename(trash, kept);
+        std::ofstream(trash) << "a file where the trash folder belongs";
+        const std::filesystem::path cwd = std::filesystem::current_path();
+        const std::string work = MakeTree(m_home->path() + "/work", {});
+        std::filesystem::current_path(work);
+
+        AppSettings s = Settings(m_home->path());
+        s.UseDustBox = 1;
+        CPanelDlg panel(s);
+        Search(panel, {"keep1.gif", "keep2.gif"}, FileKind::Gif);
+        const std::vector<std::string> before = Entries(panel);
+        panel.resultList()->SetCurSel(1);
+        MessageBoxes boxes;
+        panel.OnCommand(ID_DELETEFILE);
+
+        std::filesystem::current_path(cwd);
+        std::filesystem::remove(trash);
+        if (std::filesystem::exists(kept)) std::filesystem::rename(kept, trash);
+
+        QCOMPARE(Entries(panel), before);
+        QCOMPARE(panel.resultList()->GetCurSel(), 1);
+        QVERIFY(std::filesystem::exists(before[1]));
+        QCOMPARE(boxes.shown.size(), 2u);
+        QCOMPARE(boxes.shown[1].caption, QStringLiteral("ファイルの削除エラー"));
+        const QString expected = QStringLiteral("'%1' をごみ箱に移せません: ごみ箱に書き込めません。")
+                                     .arg(QString::fromStdString(Name(before[1])));
+        QVERIFY2(boxes.shown[1].text.startsWith(expected), qPrintable(boxes.shown[1].text));
+        QVERIFY(std::filesystem::is_empty(work));
+    }
+
+    // A file whose path is longer than the system's limit (a deep tree the
+    // search went through) is removed for good; the trash, whose records
+    // hold the whole path, refuses it and the file stays.
+    void aFileBeyondThePathLimit_data() {
+        QTest::addColumn<int>("useDustBox");
+        QTest::addColumn<int>("result");
+        QTest::newRow("for good") << 0 << 1;
+        QTest::newRow("to the trash") << 1 << 0;
+    }
+    void aFileBeyondThePathLimit() {
+        QFETCH(int, useDustBox);
+        QFETCH(int, result);
+        const std::string name(200, 'd');
+        std::string path = MakeTree(m_home->path() + "/deep" + std::to_string(useDustBox), {});
+        std::vector<int> chain{::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        while (path.size() <= PATH_MAX + 300 && chain.back() >= 0) {
+            ::mkdirat(chain.back(), name.c_str(), 0700);
+            chain.push_back(::openat(chain.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            path += "/" + name;
+        }
+        QVERIFY(chain.back() >= 0);
+        ::close(::openat(chain.back(), "far.jpg", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        MessageBoxes boxes;
+        const int deleted = DeleteFiles(nullptr, {path + "/far.jpg"}, useDustBox);
+        struct stat st {};
+        const bool stays = ::fstatat(chain.back(), "far.jpg", &st, 0) == 0;
+        ::unlinkat(chain.back(), "far.jpg", 0);
+        for (std::size_t i = chain.size(); i-- > 1;) {
+            ::close(chain[i]);
+            ::unlinkat(chain[i - 1], name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(chain[0]);
+        QCOMPARE(deleted, result);
+        QCOMPARE(stays, result == 0);
+        if (result == 0) {
+            QCOMPARE(boxes.shown.size(), 2u);
+            QVERIFY2(boxes.shown[1].text.startsWith(QStringLiteral("'far.jpg' をごみ箱に移せません: パスが長すぎます。")),
+                     qPrintable(boxes.shown[1].text));
+        }
     }
 
     void rightClickOnThePanelOpensTheMenu() {

@@ -287,6 +287,52 @@ private slots:
         QCOMPARE(boxes.shown[0].caption, QStringLiteral("Peekar"));
     }
 
+    // A path whose name is not UTF-8 (Shift_JIS bytes 0x82 0xA0) reaches the
+    // clipboard with its bytes; only a reader that wants text sees U+FFFD.
+    void clipboardKeepsTheBytesOfANameThatIsNotUtf8() {
+        AppSettings s = Settings(m_root);
+        CPanelDlg panel(s);
+        CFileListBox* list = panel.resultList();
+        const std::string raw = "/cd/\x82\xA0.jpg";
+        list->AddString(raw);
+        list->SetCurSel(0);
+        MessageBoxes boxes;
+        panel.OnCommand(PanelId::ResultList, LBN_DBLCLK);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->data(QStringLiteral("text/plain")), QByteArray::fromStdString(raw));
+        QVERIFY(!data->hasFormat(QStringLiteral("text/plain;charset=utf-8")));
+        QCOMPARE(data->text(), QStringLiteral("/cd/\uFFFD\uFFFD.jpg"));
+    }
+
+    // Dragging an entry out hands over a URI of the name's bytes.
+    void dragOutKeepsTheBytesOfTheName_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::newRow("Shift_JIS bytes") << QByteArray("/cd/\x82\xA0.jpg") << QByteArray("file:///cd/%82%A0.jpg\r\n");
+        QTest::newRow("UTF-8 text") << QByteArray("/x/\xE7\x94\xBB 1.jpg") << QByteArray("file:///x/%E7%94%BB%201.jpg\r\n");
+    }
+    void dragOutKeepsTheBytesOfTheName() {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, uriList);
+        AppSettings s = Settings(m_root);
+        CPanelDlg panel(s);
+        CFileListBox* list = panel.resultList();
+        list->AddString("/p/before.bmp");
+        list->AddString(path.toStdString());
+        std::vector<QByteArray> dragged;
+        list->SetDragFunction([&](const std::string& p) {
+            std::unique_ptr<QMimeData> data(MakeDragMimeData({p}));
+            if (data) dragged.push_back(data->data(QStringLiteral("text/uri-list")));
+        });
+        const QPoint press = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, press);
+        SendMove(list->viewport(), press + QPoint(0, 10), Qt::LeftButton);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, press + QPoint(0, 10));
+        QCOMPARE(dragged.size(), 1u);
+        QCOMPARE(dragged[0], uriList);
+    }
+
     void dragDataIsAUriListOfTheFiles() {
         std::unique_ptr<QMimeData> data(MakeDragMimeData({"/tmp/a b.gif", "/x/画.jpg"}));
         QVERIFY(data);

@@ -7,8 +7,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -47,14 +54,8 @@ private slots:
         PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
         std::vector<std::string> names;
         for (const std::string& e : Entries(panel)) names.push_back(e.substr(f.size() + 1));
-        QCOMPARE(names.size(), 5u);
-        // F's own files first, then each subtree whole, in the order the
-        // file system gives the folders.
-        QVERIFY((names[0] == "f1.gif" && names[1] == "f2.gif") || (names[0] == "f2.gif" && names[1] == "f1.gif"));
-        const std::vector<std::string> aThenB = {"A/a1.gif", "A/A1/x1.gif", "B/b1.gif"};
-        const std::vector<std::string> bThenA = {"B/b1.gif", "A/a1.gif", "A/A1/x1.gif"};
-        const std::vector<std::string> rest(names.begin() + 2, names.end());
-        QVERIFY(rest == aThenB || rest == bThenA);
+        // F's own files first, then each subtree whole, in name order.
+        QCOMPARE(names, (std::vector<std::string>{"f1.gif", "f2.gif", "A/a1.gif", "A/A1/x1.gif", "B/b1.gif"}));
         // exactly the walk's order
         struct Collect : SearchSink {
             std::vector<std::string> files;
@@ -64,7 +65,8 @@ private slots:
         SearchWalkRequest r;
         r.folder = f;
         r.patterns = {"*.gif"};
-        SearchWalk(r, PosixDirectorySource(), sink);
+        DescriptorFolderStack folders;
+        SearchWalk(r, folders, sink);
         QCOMPARE(Entries(panel), sink.files);
         QCOMPARE(s.LastAccessPath, f);
         QVERIFY(panel.iconIndexes().empty());
@@ -191,6 +193,63 @@ private slots:
         PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
         QCOMPARE(panel.resultList()->GetCount(), 2);
         QCOMPARE(panel.iconIndexes(), (std::vector<unsigned>{0, 0}));
+    }
+
+    // FIFOs nobody writes to, a tree deeper than the longest path, and a name
+    // that is not UTF-8: the search finishes, lists only regular files with
+    // their icons counted, and keeps the name's bytes.
+    void specialFilesDeepFoldersAndRawNames() {
+        const std::string t = MakeTree(m_home->path() + "/odd", {});
+        QCOMPARE(mkfifo((t + "/x.ico").c_str(), 0644), 0);
+        QCOMPARE(mkfifo((t + "/x.jpg").c_str(), 0644), 0);
+        const std::string icon = std::string(PEEKAR_TEST_DATA_DIR) + "/icons/invert.ico";
+        const std::string raw = t + "/\x82\xa0.ico";
+        std::filesystem::copy_file(icon, raw);
+        std::ofstream(t + "/\x82\xa0.jpg") << "x";
+        std::ofstream(t + "/0.jpg") << "x";  // shown first: a wrongly listed FIFO would fail the
+                                             // comparison below rather than stop the viewer
+        // 400 levels of 11 bytes: past 4,096 bytes below the temporary home.
+        std::string deep = t;
+        int fd = open(t.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < 400 && fd >= 0; ++i) {
+            const std::string name = "level-" + std::to_string(1000 + i);
+            mkdirat(fd, name.c_str(), 0755);
+            const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(fd);
+            fd = next;
+            deep += "/" + name;
+        }
+        QVERIFY(fd >= 0);
+        QVERIFY(deep.size() > 4096);
+        std::ifstream in(icon, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const int out = openat(fd, "deep.ico", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QCOMPARE(write(out, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(out);
+        QCOMPARE(mkfifoat(fd, "deep.jpg", 0644), 0);
+        std::ofstream(t + "/level-1000/a.jpg") << "x";
+        close(fd);
+
+        struct Case {
+            int kind;
+            std::vector<std::string> entries;
+            std::vector<unsigned> indexes;
+        };
+        const Case cases[] = {
+            {FileKind::Icon, {raw, deep + "/deep.ico"}, {0, 0}},
+            {FileKind::Jpeg, {t + "/0.jpg", t + "/\x82\xa0.jpg", t + "/level-1000/a.jpg"}, {}},
+        };
+        for (const Case& c : cases) {
+            AppSettings s = Settings(t);
+            CPanelDlg panel(s);  // no icon counter of the test's: the files' own icons
+            QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+            StartSearch(panel, t, c.kind);
+            PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+            QCOMPARE(Entries(panel), c.entries);
+            QCOMPARE(panel.iconIndexes(), c.indexes);
+        }
+        // rm removes a tree of any depth
+        QCOMPARE(std::system(("rm -rf '" + t + "'").c_str()), 0);
     }
 
     void closingThePanelStopsTheSearch() {

@@ -1,7 +1,9 @@
 #!/bin/bash
 # peekar-tool search: the same JPEG files as find, a folder's own files
-# before its subfolders', no descent through folder links, the media table
-# from the user's win.ini, per-icon lines, and clear errors for bad input.
+# before its subfolders', each folder in name order, only regular files (a
+# FIFO nobody writes to never stops it), no descent through folder links,
+# NUL-ended entries with -0, the media table from the user's win.ini,
+# per-icon lines, and clear errors for bad input.
 set -u
 TOOL=${PEEKAR_TOOL:?}
 T=$(mktemp -d "${TMPDIR:-/tmp}/peekar-search-tool.XXXXXX")
@@ -52,6 +54,52 @@ if command -v convert >/dev/null 2>&1; then
     echo "note: icon counting not available; icon line format not checked"
   fi
 fi
+
+# each folder in name order: ASCII letters as upper case, ties by raw bytes
+# (what `LC_ALL=C sort -f` gives for the names of one folder)
+O="$T/order"
+mkdir -p "$O"
+for n in b B a A _u '[' z Z 10 9 1 ab aB Ab AB a_b "$(printf '\202\240')" "$(printf '\377')" x_1 X2; do
+  touch "$O/$n.jpg"
+done
+want=$(cd "$O" && LC_ALL=C ls -f | LC_ALL=C grep '\.jpg$' | LC_ALL=C sort -f | LC_ALL=C sed "s|^|$O/|")
+check "name order" '[ "$("$TOOL" search "$O" 5)" = "$want" ]'
+
+# only regular files, directly or through a link; FIFOs, sockets, devices
+# and broken links are never listed, links to folders never searched
+S="$T/special"
+mkdir -p "$S/sub" "$S/elsewhere"
+mkfifo "$S/x.jpg" "$S/x.ico" "$S/sub/y.JPEG"
+touch "$S/real.jpg" "$S/elsewhere/t.jpg"
+cp "$PEEKAR_TEST_DATA_DIR/icons/invert.ico" "$S/real.ico"
+ln -s "$S/missing.jpg" "$S/broken.jpg"
+ln -s /dev/null "$S/null.jpg"
+ln -s "$S/x.jpg" "$S/tofifo.jpg"
+ln -s "$S/elsewhere/t.jpg" "$S/sub/link.jpg"
+ln -s "$S/elsewhere" "$S/sub/dirlink"
+if command -v python3 >/dev/null 2>&1; then
+  python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$S/sock.jpg"
+fi
+# a hang would mean a FIFO was opened: bounded so that the test fails instead
+out=$(timeout 120 "$TOOL" search "$S" 5); rc=$?
+check "special files: exit status 0" '[ $rc -eq 0 ]'
+check "special files: only regular files" \
+  '[ "$out" = "$(printf "%s\n" "$S/real.jpg" "$S/elsewhere/t.jpg" "$S/sub/link.jpg")" ]'
+out=$(timeout 120 "$TOOL" search "$S" 0); rc=$?
+check "special files: icon kind finishes" '[ $rc -eq 0 ]'
+check "special files: icon kind lists the icon file only" '[ "$out" = "$(printf "%s\t0" "$S/real.ico")" ]'
+
+# -0 ends each entry with NUL, so a name holding a newline stays whole;
+# "--" ends the options
+N="$T/nul"
+mkdir -p "$N/sub" "$N/-0"
+touch "$N/two"$'\n'"lines.jpg" "$N/plain.jpg" "$N/sub/tab"$'\t'"name.jpg" "$N/-0/opt.jpg"
+check "-0 before the folder" \
+  '[ "$("$TOOL" search -0 "$N" 5 | tr "\0\n" "|#")" = "$N/plain.jpg|$N/two#lines.jpg|$N/-0/opt.jpg|$N/sub/tab	name.jpg|" ]'
+check "-0 after the kind" \
+  '[ "$("$TOOL" search "$N/sub" 5 -0 | tr "\0" "|")" = "$N/sub/tab	name.jpg|" ]'
+check "-- ends the options" '[ "$(cd "$N" && "$TOOL" search -- -0 5)" = "-0/opt.jpg" ]'
+check "usage names -0" '"$TOOL" search 2>&1 | grep -q -- "-0"'
 
 # bad input
 "$TOOL" search "$R" 9 2>/dev/null; check "kind 9 refused" '[ $? -ne 0 ]'
