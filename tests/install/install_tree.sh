@@ -82,7 +82,7 @@ run() {
 [ "$(run "$root/bin/peekar-tool" --version)" = "peekar-tool $PEEKAR_VERSION" ] || fail "peekar-tool --version"
 [ "$(run "$root/bin/peekar" --version)" = "peekar $PEEKAR_VERSION" ] || fail "peekar --version"
 run "$root/bin/peekar" --help | head -1 | grep -qx 'usage: peekar \[--kind KIND\] \[FOLDER\]' || fail "peekar --help"
-run "$root/bin/peekar-tool" --help | grep -q 'peekar-tool search FOLDER KIND' || fail "peekar-tool --help"
+run "$root/bin/peekar-tool" --help | grep -q '^ *peekar-tool search .*FOLDER KIND$' || fail "peekar-tool --help"
 
 # Where the installed viewer finds its files, asked offscreen.
 paths=$(run env QT_QPA_PLATFORM=offscreen "$root/bin/peekar" --paths) || fail "peekar --paths"
