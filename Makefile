@@ -3,13 +3,18 @@
 # make fuzz  build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make fuzz-smoke  the same for 60 seconds each (CI runs it after make test)
 # make bench build and run the benchmarks against their peers
+# make install  install into PREFIX (default /usr/local; DESTDIR is honoured)
+# make deb      build the Debian package in DEB_BUILD
+# make deb-test build it, check it with lintian, install it here and remove it
 
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
+DEB_BUILD ?= build-deb
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz fuzz-build fuzz-smoke bench clean
+.PHONY: all deps configure build run test fuzz fuzz-build fuzz-smoke bench install deb deb-test clean
 
 all: build
 
@@ -45,5 +50,14 @@ fuzz-smoke: fuzz-build
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD) || exit 1; done
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: deps
+	DEB_BUILD="$(DEB_BUILD)" JOBS="$(JOBS)" scripts/build-deb
+
+deb-test: deb
+	scripts/deb-test $(DEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -8,13 +8,14 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "app/program_paths.h"
 #include "app/resources.h"
 
 namespace peekar {
 
 namespace {
 
-const QString kHelpFile = QStringLiteral("peekar-help.html");
+const QString kHelpFile = QString::fromLatin1(kHelpFileName);
 
 UrlOpener& Opener() {
     static UrlOpener opener;

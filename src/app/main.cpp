@@ -1,10 +1,75 @@
+#include <QCoreApplication>
+#include <QFile>
+
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "app/app_settings_store.h"
+#include "app/build_info.h"
+#include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/path_helpers.h"
+#include "app/program_paths.h"
 #include "app/viewer_app.h"
 
+namespace {
+
+std::string WorkingFolder() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+void PrintLine(const char* name, const std::string& value) {
+    std::printf("%s: %s\n", name, value.empty() ? "(built in)" : value.c_str());
+}
+
+// --paths: where this program finds its files, as the start-up finds them.
+int PrintPaths(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    peekar::AppSettings settings;
+    peekar::SetProgramPaths(settings);
+    const std::string help = peekar::PathJoin(
+        peekar::DataFolderFor(settings.programFolder, peekar::kHelpFileName), peekar::kHelpFileName);
+    PrintLine("program", settings.programFolder);
+    PrintLine("help page", QFile::exists(QFile::decodeName(help.c_str())) ? help : std::string());
+    PrintLine("media table", peekar::MediaTableFile(peekar::SettingsFolder(),
+                                                    peekar::DataFolderFor(settings.programFolder, peekar::kMediaTableFileName)));
+    PrintLine("settings", QFile::encodeName(peekar::SettingsFilePath()).toStdString());
+    PrintLine("wallpaper", settings.wallpaperPath);
+    PrintLine("desktop file", std::string(peekar::kAppId) + ".desktop");
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    using Action = peekar::CommandLine::Action;
+    const peekar::CommandLine command = peekar::ParseCommandLine(argc, argv, WorkingFolder());
+    switch (command.action) {
+        case Action::Help:
+            std::fputs(peekar::HelpText().data(), stdout);
+            return 0;
+        case Action::Version:
+            std::printf("peekar %s\n", peekar::kVersion);
+            return 0;
+        case Action::Error:
+            std::fprintf(stderr, "peekar: %s\n", command.error.c_str());
+            if (command.showUsage) std::fputs(peekar::UsageText().data(), stderr);
+            return 2;
+        case Action::Paths:
+            return PrintPaths(1, argv);
+        case Action::Run:
+            break;
+    }
+
     // Past a file-size limit a write fails with EFBIG and the user is told,
     // instead of the program being killed.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -14,6 +79,8 @@ int main(int argc, char** argv) {
                      argc > 0 ? argv[0] : "peekar");
         return 1;
     }
-    peekar::CViewerApp app(argc, argv);
-    return app.Run();
+    // The command line has been read; the toolkit gets only the program name.
+    int toolkitArgc = 1;
+    peekar::CViewerApp app(toolkitArgc, argv);
+    return app.Run(command.start);
 }

@@ -1,12 +1,16 @@
 #include "app/viewer_app.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QListWidget>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
 #include "app/app_settings_store.h"
+#include "app/build_info.h"
 #include "app/command_event.h"
 #include "app/file_kind.h"
 #include "app/help.h"
@@ -17,6 +21,7 @@
 #include "app/program_paths.h"
 #include "app/resources.h"
 #include "panel/panel_dlg.h"
+#include "panel/panel_messages.h"
 
 namespace peekar {
 
@@ -35,9 +40,17 @@ std::string SettingsFolder() {
         .toStdString();
 }
 
+std::string MediaTableFile(const std::string& configFolder, const std::string& programFolder) {
+    for (const std::string& folder : {configFolder, programFolder}) {
+        const std::string file = PathJoin(folder, kMediaTableFileName);
+        if (IsFile(file)) return file;
+    }
+    return {};
+}
+
 std::string ReadMediaTableSection(const std::string& configFolder, const std::string& programFolder) {
-    if (IsFile(PathJoin(configFolder, "win.ini")) || IsFile(PathJoin(programFolder, "win.ini")))
-        return ReadProgramMciSection(configFolder, programFolder);
+    const std::string file = MediaTableFile(configFolder, programFolder);
+    if (!file.empty()) return ReadMciSection(file);
     EnsureResources();
     QFile builtIn(QStringLiteral(":/res/win.ini"));
     if (!builtIn.open(QIODevice::ReadOnly)) return {};
@@ -46,6 +59,9 @@ std::string ReadMediaTableSection(const std::string& configFolder, const std::st
 
 CViewerApp::CViewerApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("TOBELU Soft"));
+    setApplicationVersion(QString::fromLatin1(kVersion));
+    // Desktops match the windows to the installed desktop file and icon.
+    setDesktopFileName(QString::fromLatin1(kAppId));
     if (!InstallJapaneseUi(*this))
         std::fputs("peekar: Qt's Japanese translations (qtbase_ja) are missing; "
                    "standard buttons stay in English\n",
@@ -57,18 +73,28 @@ CViewerApp::CViewerApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CViewerApp::~CViewerApp() = default;
 
-int CViewerApp::Run() {
+int CViewerApp::Run(const StartRequest& start) {
     SetProgramPaths(m_settings);
     const std::string notice = LoadSettings(m_settings);
     if (!notice.empty()) std::fprintf(stderr, "peekar: %s\n", notice.c_str());
+    if (!start.folder.empty()) m_settings.LastAccessPath = start.folder;
 
     auto panel = std::make_unique<CPanelDlg>(m_settings);
+    if (start.kind >= 0) {
+        // As the user would: pick the kind, then press the search button,
+        // once the panel's modal run has begun.
+        QTimer::singleShot(0, panel.get(), [p = panel.get(), kind = start.kind] {
+            p->kindList()->setCurrentRow(kind);
+            if (auto* button = qobject_cast<QAbstractButton*>(p->control(PanelId::Search))) button->click();
+        });
+    }
 
     m_keyFilter = new CKeyFilter([this] { ShowHelp(); }, this);
     installEventFilter(m_keyFilter);
 
     MciExtensionTable table;
-    LoadMciExtensions(table, ReadMediaTableSection(SettingsFolder(), m_settings.programFolder));
+    LoadMciExtensions(table, ReadMediaTableSection(SettingsFolder(),
+                                                   DataFolderFor(m_settings.programFolder, kMediaTableFileName)));
     SetMciTable(std::move(table));
 
     panel->exec();
@@ -82,7 +108,9 @@ int CViewerApp::Run() {
     return saved ? 0 : 1;
 }
 
-void CViewerApp::ShowHelp() { peekar::ShowHelp(FromNativePath(m_settings.programFolder)); }
+void CViewerApp::ShowHelp() {
+    peekar::ShowHelp(FromNativePath(DataFolderFor(m_settings.programFolder, kHelpFileName)));
+}
 
 bool CViewerApp::event(QEvent* e) {
     if (e->type() == CommandEvent::EventType()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_settings.h"
+#include "app/command_line.h"
 
 namespace peekar {
 
@@ -15,6 +16,9 @@ class CKeyFilter;
 // else the win.ini installed in programFolder, else the copy built into
 // the program.
 std::string ReadMediaTableSection(const std::string& configFolder, const std::string& programFolder);
+
+// The file ReadMediaTableSection reads; empty when it takes the built-in copy.
+std::string MediaTableFile(const std::string& configFolder, const std::string& programFolder);
 
 // The folder holding the user's settings file and media table.
 std::string SettingsFolder();
@@ -26,7 +30,9 @@ public:
     ~CViewerApp() override;
 
     // Start-up, the panel's modal run and shut-down; the process exit code.
-    int Run();
+    // A start folder takes the place of the last folder used; a start kind
+    // is then picked and the search started as soon as the panel runs.
+    int Run(const StartRequest& start = {});
 
     AppSettings& settings() { return m_settings; }
     void ShowHelp();

@@ -2,7 +2,8 @@
 """Writes the panel's pictures as XPM text: bitmap 131 (seven 16 x 16 images
 on magenta: folder, up arrow with "..", removable drive, fixed drive, network
 drive, CD-ROM, RAM disk), icons 128 and 135 (32 x 32) and cursor 146 (32 x 32,
-a copy-drag arrow). Run from src/res/ to regenerate the .xpm files."""
+a copy-drag arrow), and icon 128 once more as a scalable SVG (the desktop
+icon). Run from src/res/ to regenerate the .xpm and .svg files."""
 
 PALETTE = {
     'M': '#FF00FF', '.': 'None', 'k': '#000000', 'w': '#FFFFFF', 'y': '#F0D050',
@@ -176,19 +177,74 @@ def disc(c, cx, cy, r, ch):
                 c[y][x] = ch
 
 
+# The program icon as shapes on a 32 x 32 grid, so that the 32-pixel picture
+# (icon 128) and the scalable desktop icon are one drawing. A rect covers the
+# pixels x0..x1, y0..y1; a disc the pixels whose distance from (cx, cy) is at
+# most r; a polygon the pixels whose centre lies inside it (not on an edge).
+ICON_128_SHAPES = [
+    ('rect', (1, 3, 24, 24), 'k'),     # picture frame
+    ('rect', (2, 4, 23, 23), 'c'),     # sky
+    ('rect', (2, 16, 23, 23), 'G'),    # meadow
+    ('disc', (18, 9, 3), 'y'),         # sun
+    ('disc', (18, 18, 8), 'k'),        # lens rim
+    ('disc', (18, 18, 6), 's'),        # lens
+    ('disc', (16, 16, 2), 'w'),        # glint
+    ('polygon', ((23, 23), (26, 23), (32, 29), (32, 32), (29, 32), (23, 26)), 'B'),  # handle
+]
+
+
+def inside_polygon(points, x, y):
+    """Whether (x, y) lies inside the polygon; a point on an edge is not."""
+    inside = False
+    for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+        on_line = (x1 - x0) * (y - y0) == (y1 - y0) * (x - x0)
+        if on_line and min(x0, x1) <= x <= max(x0, x1) and min(y0, y1) <= y <= max(y0, y1):
+            return False
+        if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+            inside = not inside
+    return inside
+
+
+def draw(shapes, size):
+    c = canvas(size)
+    for kind, args, ch in shapes:
+        if kind == 'rect':
+            rect(c, *args, ch)
+        elif kind == 'disc':
+            disc(c, *args, ch)
+        else:
+            for y in range(size):
+                for x in range(size):
+                    if inside_polygon(list(args), x + 0.5, y + 0.5):
+                        c[y][x] = ch
+    return ["".join(r) for r in c]
+
+
+def write_svg(name, shapes, size):
+    """The same shapes as vectors: pixel x covers x..x+1, so a disc of
+    radius r around pixel (cx, cy) is a circle of radius r + 0.5 around
+    (cx + 0.5, cy + 0.5)."""
+    with open(name + ".svg", "w") as f:
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+                % (size, size, size, size))
+        for kind, args, ch in shapes:
+            fill = PALETTE[ch]
+            if kind == 'rect':
+                x0, y0, x1, y1 = args
+                f.write('  <rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>\n'
+                        % (x0, y0, x1 - x0 + 1, y1 - y0 + 1, fill))
+            elif kind == 'disc':
+                cx, cy, r = args
+                f.write('  <circle cx="%g" cy="%g" r="%g" fill="%s"/>\n' % (cx + 0.5, cy + 0.5, r + 0.5, fill))
+            else:
+                f.write('  <polygon points="%s" fill="%s"/>\n'
+                        % (" ".join("%g,%g" % p for p in args), fill))
+        f.write('</svg>\n')
+
+
 def icon_128():
     """The program icon: a framed picture with a magnifying glass."""
-    c = canvas(32)
-    rect(c, 1, 3, 24, 24, 'k')
-    rect(c, 2, 4, 23, 23, 'c')
-    rect(c, 2, 16, 23, 23, 'G')
-    disc(c, 18, 9, 3, 'y')
-    disc(c, 18, 18, 8, 'k')
-    disc(c, 18, 18, 6, 's')
-    disc(c, 16, 16, 2, 'w')
-    for i in range(7):
-        rect(c, 23 + i, 23 + i, 25 + i if 25 + i < 32 else 31, 25 + i if 25 + i < 32 else 31, 'B')
-    return ["".join(r) for r in c]
+    return draw(ICON_128_SHAPES, 32)
 
 
 def icon_135():
@@ -227,5 +283,6 @@ def cursor_146():
 if __name__ == "__main__":
     write_xpm("bitmap131", bitmap_131())
     write_xpm("icon128", icon_128())
+    write_svg("peekar-icon", ICON_128_SHAPES, 32)
     write_xpm("icon135", icon_135())
     write_xpm("cursor146", cursor_146())

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/build_info.h"
 #include "tool/tool_commands.h"
 
 namespace {
 
-void PrintUsage() {
+void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: peekar-tool jpeg IN OUT.bmp [--reduce] [--any]\n"
         "       peekar-tool bmp IN OUT.bmp [--reduce]\n"
@@ -17,7 +18,8 @@ void PrintUsage() {
         "       peekar-tool ico FILE INDEX OUT.ico [--full]\n"
         "       peekar-tool frame FILE STEP OUT.ico [--full]\n"
         "       peekar-tool search [-0] FOLDER KIND\n",
-        stderr);
+        out);
+    std::fputs("       peekar-tool --help | --version\n", out);
 }
 
 struct Command {
@@ -39,13 +41,24 @@ int main(int argc, char** argv) {
     // up and reports it, instead of being killed with a half-made file.
     std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
-        PrintUsage();
+        PrintUsage(stderr);
         return 2;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("peekar-tool %s\n", peekar::kVersion);
+        return 0;
     }
     for (const Command& c : kCommands) {
         if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "peekar-tool: unknown command '%s'\n", argv[1]);
-    PrintUsage();
+    if (argv[1][0] == '-')
+        std::fprintf(stderr, "peekar-tool: unknown option '%s'\n", argv[1]);
+    else
+        std::fprintf(stderr, "peekar-tool: unknown command '%s'\n", argv[1]);
+    PrintUsage(stderr);
     return 2;
 }

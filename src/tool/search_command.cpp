@@ -13,6 +13,7 @@
 
 #include "app/file_kind.h"
 #include "app/path_helpers.h"
+#include "app/program_paths.h"
 #include "panel/search_walk.h"
 #include "tool/tool_commands.h"
 
@@ -29,11 +30,12 @@ std::string ToolFolder() {
 
 bool IsFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
-// The user's win.ini, else the one installed beside the tool, else the
+// The user's win.ini, else the one installed with the tool (beside it or in
+// the installed data folder), else the
 // res/ copy of a tree where the tool sits beside the sources' res folder.
 MciExtensionTable LoadTable() {
     const std::string tool = ToolFolder();
-    std::string section = ReadProgramMciSection(UserConfigFolder(), tool);
+    std::string section = ReadProgramMciSection(UserConfigFolder(), DataFolderFor(tool, kMediaTableFileName));
     if (section.empty() && !IsFile(PathJoin(UserConfigFolder(), "win.ini")))
         section = ReadMciSection(PathJoin(PathJoin(tool, "res"), "win.ini"));
     MciExtensionTable table;

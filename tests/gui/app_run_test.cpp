@@ -15,20 +15,12 @@
 #include "app/resources.h"
 #include "app/viewer_app.h"
 #include "panel/panel_dlg.h"
+#include "app_test_support.h"
 
 using namespace std::string_literals;
 
-namespace {
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-}  // namespace
+using app_test::Native;
+using app_test::WriteFile;
 
 class AppRunTest : public QObject {
     Q_OBJECT
@@ -37,10 +29,7 @@ class AppRunTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid());
-        // Every per-user file of this run goes under the temporary folder.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("cache"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+        app_test::UseTemporaryHome(m_home);
     }
 
     void mediaTableSource_data() {

@@ -1,0 +1,38 @@
+# `cpack -G DEB` in a configured build folder (see `make deb`): one package,
+# peekar, installed under /usr. Library dependencies come from
+# dpkg-shlibdeps; the runtime pieces no library links are named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME peekar)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Peekar developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "quick viewer for the icons, pictures, sounds and videos of a folder tree")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(PEEKAR_MAINTAINER "Peekar developers <peekar@tobelu.jp>" CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PEEKAR_MAINTAINER}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The extended description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"Peekar is a quick viewer with Japanese texts. Pick a folder and one kind of
+file (icons, bitmaps, WAV, cursors, GIF, JPEG, MIDI, AVI, other videos); it
+lists every such file of the whole folder tree and shows the results: icons
+and cursors (also those inside Windows programs and libraries) as a grid with
+animated cursors moving, pictures one at a time with GIF animation and a
+slideshow, sounds and videos played one after the other.
+.
+Icons and cursor frames can be saved as icon files, JPEG pictures converted
+into BMP files, and pictures made the desktop wallpaper. peekar-tool runs the
+decoders and the folder search from the command line.")
+# Playback runs on GStreamer plugins, MIDI through the fluidsynth plugin and a
+# General MIDI SoundFont; the panel's Japanese texts need a Japanese font,
+# the toolkit's own dialogs its Japanese translations, and windows a platform
+# plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-x, timgm6mb-soundfont, fonts-ipafont-gothic, qt6-translations-l10n, qt6-qpa-plugins")
+
+include(CPack)

@@ -1,0 +1,158 @@
+#!/bin/bash
+# Installs this build into a temporary DESTDIR and checks the installed tree:
+# every file in its place and no other, the desktop entry and the AppStream
+# metadata valid and naming one application id, the man pages clean, and the
+# installed programs running from there, finding their data files and
+# refusing bad arguments with status 2.
+set -euo pipefail
+: "${PEEKAR_BUILD_DIR:?}" "${PEEKAR_APP_ID:?}" "${PEEKAR_VERSION:?}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dest="$work/dest"
+prefix=/opt/peekar-test
+root="$dest$prefix"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+DESTDIR="$dest" cmake --install "$PEEKAR_BUILD_DIR" --prefix "$prefix" >"$work/install.log" ||
+    { cat "$work/install.log" >&2; exit 1; }
+
+id=$PEEKAR_APP_ID
+icon_sizes="16 32 48 64 128 256"
+expected="bin/peekar
+bin/peekar-tool
+share/peekar/peekar-help.html
+share/peekar/win.ini
+share/applications/$id.desktop
+share/metainfo/$id.metainfo.xml
+share/icons/hicolor/scalable/apps/$id.svg
+share/man/man1/peekar.1.gz
+share/man/man1/peekar-tool.1.gz
+share/doc/peekar/copyright
+share/doc/peekar/changelog.gz"
+for s in $icon_sizes; do expected+=$'\n'"share/icons/hicolor/${s}x${s}/apps/$id.png"; done
+
+# Exactly these files: none missing, nothing else.
+installed=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
+diff <(echo "$expected" | sort) <(echo "$installed") >"$work/files.diff" ||
+    fail "installed files differ from the list (< missing, > unexpected):"$'\n'"$(cat "$work/files.diff")"
+for exe in bin/peekar bin/peekar-tool; do [ -x "$root/$exe" ] || fail "$exe is not executable"; done
+
+# Each PNG is square at its size (width and height from the IHDR chunk).
+for s in $icon_sizes; do
+    png="$root/share/icons/hicolor/${s}x${s}/apps/$id.png"
+    [ -f "$png" ] || continue
+    read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$png")
+    [ "$(head -c8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is not a PNG"
+    [ "$w" = "$s" ] && [ "$h" = "$s" ] || fail "$png is ${w}x${h}, not ${s}x${s}"
+done
+
+# The desktop entry and the metadata: valid, and one id throughout.
+desktop="$root/share/applications/$id.desktop"
+metainfo="$root/share/metainfo/$id.metainfo.xml"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli validate: $(cat "$work/appstream.log")"
+for line in "Icon=$id" "Exec=peekar %f" "MimeType=inode/directory;" "Type=Application"; do
+    grep -qxF "$line" "$desktop" || fail "the desktop entry lacks '$line'"
+done
+grep -qF "<id>$id</id>" "$metainfo" || fail "the metadata's id is not $id"
+grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metadata does not launch $id.desktop"
+grep -qF "<release version=\"$PEEKAR_VERSION\"" "$metainfo" || fail "the metadata has no release $PEEKAR_VERSION"
+
+# The man pages render without a warning and name their program.
+for page in peekar peekar-tool; do
+    file="$root/share/man/man1/$page.1.gz"
+    warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null || echo "man failed")
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+    MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "^NAME" || fail "man $page has no NAME section"
+    zcat "$file" | grep -q "^\.TH .*\"Peekar $PEEKAR_VERSION\"" || fail "man $page does not carry version $PEEKAR_VERSION"
+done
+
+# The installed programs, run from the DESTDIR with a home of their own and
+# no display, so that nothing can start a window by mistake.
+home="$work/home"
+mkdir -p "$home"
+run() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$home" \
+        XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" "$@"
+}
+[ "$(run "$root/bin/peekar-tool" --version)" = "peekar-tool $PEEKAR_VERSION" ] || fail "peekar-tool --version"
+[ "$(run "$root/bin/peekar" --version)" = "peekar $PEEKAR_VERSION" ] || fail "peekar --version"
+run "$root/bin/peekar" --help | head -1 | grep -qx 'usage: peekar \[--kind KIND\] \[FOLDER\]' || fail "peekar --help"
+run "$root/bin/peekar-tool" --help | grep -q '^ *peekar-tool search .*FOLDER KIND$' || fail "peekar-tool --help"
+
+# Where the installed viewer finds its files, asked offscreen.
+paths=$(run env QT_QPA_PLATFORM=offscreen "$root/bin/peekar" --paths) || fail "peekar --paths"
+for line in "program: $root/bin" \
+            "help page: $root/share/peekar/peekar-help.html" \
+            "media table: $root/share/peekar/win.ini" \
+            "settings: $home/config/TOBELU Soft/peekar.ini" \
+            "wallpaper: $home/data/TOBELU Soft/peekar/WALLP.BMP" \
+            "desktop file: $id.desktop"; do
+    grep -qxF "$line" <<<"$paths" || fail "peekar --paths lacks '$line'; it printed:"$'\n'"$paths"
+done
+
+# The installed tool reads the installed media table: WAV files are found.
+tree="$work/tree"
+mkdir -p "$tree/sub"
+printf 'x' >"$tree/sub/ding.wav"
+printf 'x' >"$tree/note.txt"
+[ "$(run "$root/bin/peekar-tool" search "$tree" 2)" = "$tree/sub/ding.wav" ] ||
+    fail "the installed peekar-tool search did not find the WAV file"
+
+# Bad arguments: status 2, one line naming the fault (and the usage line for
+# a wrong form), nothing on stdout.
+#   arguments (| separated) | stderr's first line | stderr lines
+bad_cases=(
+    "--bogus|peekar: unknown option '--bogus'|2"
+    "--kind|peekar: --kind needs a KIND|2"
+    "--kind|jpeg|peekar: --kind needs a FOLDER to search|2"
+    "--kind|jpg|$tree|peekar: unknown kind 'jpg' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)|1"
+    "--kind|9|$tree|peekar: unknown kind '9' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)|1"
+    "$tree/missing|peekar: $tree/missing: no such folder|1"
+    "--kind|jpeg|$tree/missing|peekar: $tree/missing: no such folder|1"
+    "$tree/note.txt|peekar: $tree/note.txt: not a folder|1"
+    "$tree|$tree/sub|peekar: only one FOLDER can be given ('$tree/sub' is one too many)|2"
+)
+for case in "${bad_cases[@]}"; do
+    IFS='|' read -r -a fields <<<"$case"
+    n=${#fields[@]}
+    want_lines=${fields[n - 1]}
+    want_first=${fields[n - 2]}
+    args=("${fields[@]:0:n-2}")
+    status=0
+    run "$root/bin/peekar" "${args[@]}" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq 2 ] || fail "peekar ${args[*]}: status $status, not 2"
+    [ ! -s "$work/out" ] || fail "peekar ${args[*]}: printed on stdout"
+    [ "$(head -1 "$work/err")" = "$want_first" ] || fail "peekar ${args[*]}: said '$(head -1 "$work/err")'"
+    [ "$(wc -l <"$work/err")" -eq "$want_lines" ] || fail "peekar ${args[*]}: $(wc -l <"$work/err") lines on stderr"
+    if [ "$want_lines" -eq 2 ]; then
+        [ "$(tail -1 "$work/err")" = "usage: peekar [--kind KIND] [FOLDER]" ] || fail "peekar ${args[*]}: no usage line"
+    fi
+done
+for args in "--bogus" "-x" ""; do
+    status=0
+    # shellcheck disable=SC2086
+    run "$root/bin/peekar-tool" $args >/dev/null 2>"$work/err" || status=$?
+    [ "$status" -eq 2 ] || fail "peekar-tool $args: status $status, not 2"
+    grep -q '^usage: peekar-tool' "$work/err" || fail "peekar-tool $args: no usage line"
+done
+
+# Good arguments get past the command line: without a display the program
+# then stops at the display check (status 1), not at the arguments.
+for args in "$tree" "--kind jpeg $tree" "--kind=7 $tree/sub"; do
+    status=0
+    # shellcheck disable=SC2086
+    run "$root/bin/peekar" $args >/dev/null 2>"$work/err" || status=$?
+    [ "$status" -eq 1 ] && grep -q 'no display found' "$work/err" ||
+        fail "peekar $args: status $status, '$(cat "$work/err")'"
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failures" >&2
+    exit 1
+fi
+echo "installed tree under $prefix: $(echo "$installed" | wc -l) files, all checks passed"
