@@ -36,7 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frames.delays = &delays;
     frames.controls = &controls;
     frames.transparentAlpha = (size & 1) != 0;
-    if (!MakeGifFrameSlots(frames, counting.frameCount, limits)) __builtin_trap();
+    if (!MakeGifFrameSlots(frames, counting.frameCount, limits)) {
+        // Refused only when the per-image arrays alone pass the frame set's
+        // budget (millions of tiny images); the viewer then shows nothing.
+        if (n * kGifFrameSlotBytes <= limits.frameSetBytes) __builtin_trap();
+        if (!bitmaps.empty() || !rects.empty()) __builtin_trap();
+        return 0;
+    }
     if (bitmaps.size() != std::min<std::size_t>(n, 1000) || rects.size() != n) __builtin_trap();
     frames.frameDibSink = [&](int, ByteSpan dib) {
         // Touch the block's ends so a short block shows up under ASan.
