@@ -271,18 +271,61 @@ TEST(JpegDecoder, HugeFrameIsRefusedBeforeAnyAllocation) {
 }
 
 TEST(JpegDecoder, SegmentsRunningPastTheEndEndTheWalk) {
+    // Every prefix of the valid 16 x 8 file, whose 176 bytes are: SOI 0-1,
+    // APP0 2-19, DQT 20-88, SOF0 89-101, DHT 102-159 (DC, then AC), SOS
+    // 160-169, the data of the two blocks 170-173, EOI 174-175. A segment
+    // that runs past the end ends the walk with what was read so far: no
+    // error, and a black picture once the frame header was read. A block is
+    // drawn once a byte follows the one holding its last bit (a pass takes a
+    // new byte whenever fewer than 8 bits are buffered, and the data's end
+    // ends decoding): block 0 needs 3 data bytes, block 1 the end marker's
+    // first byte. The sanitizer build also checks that no prefix is read
+    // past its end.
     const Bytes valid = Parts().File();
-    // Every prefix of a valid file and a few with garbage after the marker
-    // bytes: decoded without reading outside the input (checked by the
-    // sanitizer build) and with a known result.
-    for (std::size_t n = 0; n <= valid.size(); ++n) {
-        const Bytes prefix(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n));
-        const Decoded d = Decode(prefix);
-        EXPECT_TRUE(d.result == 0 || d.result == 4) << n;
+    ASSERT_EQ(valid.size(), 176u);
+    const int black = 0;
+    const int first = Clamp(DcOnlySample(100));
+    const int second = Clamp(DcOnlySample(-50));
+    struct Cut {
+        const char* where;
+        std::size_t from, to;  // prefix lengths [from, to)
+        int result;
+        bool picture;
+        int block0, block1;  // grey level of every pixel of each block
+    };
+    const Cut cuts[] = {
+        {"fewer than 10 bytes", 0, 10, 4, false, 0, 0},
+        {"in APP0 or DQT", 10, 89, 0, false, 0, 0},
+        {"in the frame header", 89, 102, 0, false, 0, 0},
+        {"in the Huffman tables", 102, 160, 0, true, black, black},
+        {"in the scan header", 160, 170, 0, true, black, black},
+        {"before the byte after block 0", 170, 173, 0, true, black, black},
+        {"before the end marker", 173, 175, 0, true, first, black},
+        {"in or after the end marker", 175, 177, 0, true, first, second},
+    };
+    for (const Cut& c : cuts) {
+        for (std::size_t n = c.from; n < c.to; ++n) {
+            const Bytes prefix(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n));
+            const Decoded d = Decode(prefix);
+            ASSERT_EQ(d.result, c.result) << c.where << ", " << n << " bytes";
+            ASSERT_EQ(d.picture, c.picture) << c.where << ", " << n << " bytes";
+            if (!c.picture) continue;
+            ASSERT_EQ(d.width, 16);
+            ASSERT_EQ(d.height, 8);
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    const int grey = x < 8 ? c.block0 : c.block1;
+                    ASSERT_EQ(d.Rgb(x, y), (std::array<int, 3>{grey, grey, grey}))
+                        << c.where << ", " << n << " bytes, pixel " << x << "," << y;
+                }
+            }
+        }
     }
     Bytes longLength = Head();
     Append(longLength, {0xFF, 0xE1, 0xFF, 0xFF, 1, 2, 3});
-    EXPECT_EQ(Decode(longLength).result, 0);
+    const Decoded d = Decode(longLength);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_FALSE(d.picture);
 }
 
 TEST(JpegDecoder, CosineTableIsTheTruncatedScaledCosine) {
