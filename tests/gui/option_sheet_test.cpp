@@ -2,6 +2,9 @@
 // panel, and the colour reduction box on a screen without a palette.
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,12 +143,42 @@ private slots:
         QCOMPARE(settings.ReduceColor, reduce);
     }
 
+    // The caption, the one tab and its six boxes, and OK and Cancel only: a
+    // property sheet without an Apply button.
     void sheetTexts() {
         COptionSheet sheet(false);
         QCOMPARE(sheet.windowTitle(), QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ ｼｰﾄ"));
-        QCOMPARE(sheet.Page().CheckBox(COptionPage1::IdFullPath)->text(), QStringLiteral("ﾘｽﾄのﾌｧｲﾙ名はﾌﾙﾊﾟｽ"));
-        QCOMPARE(sheet.Page().CheckBox(COptionPage1::IdReduceColor)->text(),
-                 QStringLiteral("減色する（遅いけどきれい）"));
+        const QList<QTabWidget*> tabs = sheet.findChildren<QTabWidget*>();
+        QCOMPARE(tabs.size(), 1);
+        QCOMPARE(tabs[0]->count(), 1);
+        QCOMPARE(tabs[0]->tabText(0), QStringLiteral("オプション"));
+        QCOMPARE(tabs[0]->widget(0), static_cast<QWidget*>(&sheet.Page()));
+
+        const struct {
+            int id;
+            const char* text;
+        } boxes[] = {
+            {COptionPage1::IdTopMost, "ｺﾝﾄﾛｰﾙｳｨﾝﾄﾞｳは常に前面"},
+            {COptionPage1::IdFullPath, "ﾘｽﾄのﾌｧｲﾙ名はﾌﾙﾊﾟｽ"},
+            {COptionPage1::IdFitToPicture, "画像にあわせてｳｨﾝﾄﾞｳを大きくする"},
+            {COptionPage1::IdAutoScroll, "BMP,JPEGは自動的にスクロール"},
+            {COptionPage1::IdUseDustBox, "ﾌｧｲﾙ削除はゴミ箱を使う"},
+            {COptionPage1::IdReduceColor, "減色する（遅いけどきれい）"},
+        };
+        for (const auto& b : boxes) QCOMPARE(sheet.Page().CheckBox(b.id)->text(), QString::fromUtf8(b.text));
+        QCOMPARE(sheet.Page().findChildren<QCheckBox*>().size(), 6);
+
+        const QList<QDialogButtonBox*> buttonBoxes = sheet.findChildren<QDialogButtonBox*>();
+        QCOMPARE(buttonBoxes.size(), 1);
+        QCOMPARE(buttonBoxes[0]->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        // No other push button anywhere in the sheet (an Apply button made
+        // apart from the box included).
+        const QList<QPushButton*> pushButtons = sheet.findChildren<QPushButton*>();
+        QCOMPARE(pushButtons.size(), 2);
+        for (QPushButton* b : pushButtons) {
+            const QDialogButtonBox::ButtonRole role = buttonBoxes[0]->buttonRole(b);
+            QVERIFY(role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::RejectRole);
+        }
     }
 };
 
