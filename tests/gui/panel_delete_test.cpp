@@ -158,12 +158,19 @@ private slots:
         Search(panel, names, FileKind::Bitmap);
         const std::vector<std::string> before = Entries(panel);
         QCOMPARE(static_cast<int>(before.size()), files);
+        // The user picks the entry: the viewer shows it.
         panel.resultList()->SetCurSel(selected);
+        panel.OnCommand(PanelId::ResultList, static_cast<int>(LBN_SELCHANGE));
+        QCOMPARE(g_viewWnd->windowTitle(), QString::fromStdString(before[static_cast<std::size_t>(selected)]));
         MessageBoxes boxes;
         panel.OnCommand(ID_DELETEFILE);
         std::vector<std::string> expected = before;
         expected.erase(expected.begin() + selected);
         QCOMPARE(Entries(panel), expected);
+        // The entry now selected is the one on screen.
+        if (expectedSelection >= 0)
+            QCOMPARE(g_viewWnd->windowTitle(),
+                     QString::fromStdString(expected[static_cast<std::size_t>(expectedSelection)]));
         QVERIFY(!std::filesystem::exists(before[static_cast<std::size_t>(selected)]));
         QCOMPARE(panel.resultList()->GetCurSel(), expectedSelection);
         QCOMPARE(FileCount(panel), QStringLiteral("ファイル数 %1").arg(files - 1));
