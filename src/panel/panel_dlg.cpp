@@ -46,6 +46,11 @@ namespace {
 
 std::atomic<CPanelDlg*> g_panel{nullptr};
 
+std::function<std::vector<DriveEntry>()>& DriveLister() {
+    static std::function<std::vector<DriveEntry>()> lister;
+    return lister;
+}
+
 QRect ScreenRect() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -80,6 +85,8 @@ void PostPanelMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)
     PostMessageTo(g_panel.load(), msg, wParam, lParam);
 }
 }  // namespace peekar
+
+void SetDriveLister(std::function<std::vector<DriveEntry>()> lister) { DriveLister() = std::move(lister); }
 
 // The resources live in a static library: register them before use.
 static void InitPanelResources() { Q_INIT_RESOURCE(resources); }
@@ -222,7 +229,8 @@ void CPanelDlg::OnInitDialog() {
 void CPanelDlg::FillDriveBox() {
     g_driveRoots.clear();
     g_firstFixedDrive = -1;
-    for (const DriveEntry& d : ListDrives()) {
+    const std::vector<DriveEntry> drives = DriveLister() ? DriveLister()() : ListDrives();
+    for (const DriveEntry& d : drives) {
         if (d.type < kDriveRemovable || d.type > kDriveRamDisk) continue;
         g_driveRoots.push_back(d.root);
         const int index = m_driveBox->AddDrive(d.root, static_cast<unsigned>(d.type));

@@ -20,6 +20,7 @@
 #include "media/media_playback.h"
 #include "panel/image_list.h"
 #include "panel/manual_reset_event.h"
+#include "platform/drive_types.h"
 
 class QLabel;
 class QListWidget;
@@ -43,6 +44,10 @@ extern int g_firstFixedDrive;
 extern std::unique_ptr<peekar::ManualResetEvent> g_displayDone;
 
 class CPanelDlg;
+
+// The drives the panel offers in its drive box: ListDrives, or what a test
+// sets in its place (an empty function sets ListDrives back).
+void SetDriveLister(std::function<std::vector<peekar::DriveEntry>()> lister);
 
 // The parameter block of the slideshow worker; one, filled just before the
 // worker starts.

@@ -281,18 +281,65 @@ private slots:
         QCOMPARE(panel.folderList()->GetText(1), roots[2] + "/only");
     }
 
+    // The drive box over fixed mount tables: the drive selected for the last
+    // folder is the deepest mount point holding it, by whole names; without
+    // one (or without a last folder), the first fixed drive; without drives,
+    // none. The folder list shows the last folder, else that drive.
+    void lastFolderChoosesItsDriveAndFolder_data() {
+        QTest::addColumn<QString>("mounts");
+        QTest::addColumn<QString>("lastFolder");
+        QTest::addColumn<QString>("drive");   // the selected entry's text; empty: no selection
+        QTest::addColumn<QString>("folder");  // the folder list's first entry
+        const QString common = QStringLiteral(
+            "/dev/sda1 / ext4 rw 0 0\n"
+            "proc /proc proc rw 0 0\n"
+            "/dev/sda2 /home ext4 rw 0 0\n"
+            "nas:/photos /home/u/nas nfs4 rw 0 0\n"
+            "/dev/sdb1 /media/u/usb vfat rw 0 0\n"
+            "/dev/sr0 /media/u/cd iso9660 ro 0 0\n"
+            "tmpfs /tmp tmpfs rw 0 0\n");
+        QTest::newRow("nested mounts: the deepest") << common << "/home/u/nas/2024/july" << "/home/u/nas"
+                                                    << "/home/u/nas/2024/july";
+        QTest::newRow("the folder is a mount point") << common << "/media/u/cd" << "/media/u/cd" << "/media/u/cd";
+        QTest::newRow("a mount point's name as a prefix") << common << "/media/u/usb2/a" << "/" << "/media/u/usb2/a";
+        QTest::newRow("/home and /homework") << common << "/homework" << "/" << "/homework";
+        QTest::newRow("one level below /home") << common << "/home/u" << "/home" << "/home/u";
+        QTest::newRow("a RAM disk") << common << "/tmp/x" << "/tmp" << "/tmp/x";
+        QTest::newRow("a pseudo file system is no drive") << common << "/proc/1" << "/" << "/proc/1";
+        QTest::newRow("the root itself") << common << "/" << "/" << "/";
+        const QString noRoot = QStringLiteral(
+            "/dev/sdb1 /media/u/usb vfat rw 0 0\n"
+            "/dev/sda2 /srv ext4 rw 0 0\n"
+            "/dev/sda3 /zz ext4 rw 0 0\n");
+        QTest::newRow("held by no drive: the first fixed one") << noRoot << "/opt/pics" << "/srv" << "/opt/pics";
+        QTest::newRow("no last folder: the first fixed drive") << noRoot << "" << "/srv" << "/srv";
+        QTest::newRow("no fixed drive, no last folder")
+            << QStringLiteral("/dev/sdb1 /media/u/usb vfat rw 0 0\n") << "" << "" << "";
+        QTest::newRow("no drive at all") << QString() << "/home/u" << "" << "/home/u";
+    }
     void lastFolderChoosesItsDriveAndFolder() {
+        QFETCH(QString, mounts);
+        QFETCH(QString, lastFolder);
+        QFETCH(QString, drive);
+        QFETCH(QString, folder);
+        const std::string table = mounts.toStdString();
+        SetDriveLister([&] { return ParseMountTable(table); });
+        AppSettings s = Settings(lastFolder.toStdString());
+        CPanelDlg panel(s);
+        SetDriveLister({});
+        CDriveComboBox* box = panel.driveBox();
+        QCOMPARE(QString::fromStdString(box->GetLBText(box->GetCurSel())), drive);
+        QCOMPARE(box->GetCurSel() >= 0, !drive.isEmpty());
+        QCOMPARE(QString::fromStdString(panel.folderList()->GetText(0)), folder);
+        QCOMPARE(panel.folderList()->GetCurSel(), folder.isEmpty() ? -1 : 0);
+    }
+
+    // A real folder: listed with its subfolders below it.
+    void lastFolderIsListedWithItsSubfolders() {
         AppSettings s = Settings(m_folder);
         CPanelDlg panel(s);
-        // The drive holding the folder: the longest mount point above it.
-        std::string expected;
-        for (const DriveEntry& d : ListDrives()) {
-            const bool holds = d.root == "/" || m_folder.rfind(d.root + "/", 0) == 0;
-            if (holds && d.root.size() > expected.size()) expected = d.root;
-        }
-        if (!expected.empty())
-            QCOMPARE(panel.driveBox()->GetLBText(panel.driveBox()->GetCurSel()), expected);
         QCOMPARE(panel.folderList()->GetText(0), m_folder);
+        QCOMPARE(panel.folderList()->GetText(1), m_folder + "/sub");
         QCOMPARE(panel.folderList()->GetCurSel(), 0);
     }
 
