@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,7 +15,10 @@
 #include "app/program_paths.h"
 #include "app/resources.h"
 #include "app/viewer_app.h"
+#include "panel/message_box.h"
 #include "panel/panel_dlg.h"
+#include "panel/panel_messages.h"
+#include "panel/viewer_link.h"
 #include "app_test_support.h"
 
 using namespace std::string_literals;
@@ -103,7 +107,9 @@ private slots:
         peekar::SetUrlOpener({});
     }
 
-    // Runs last: the whole start-up, a modal run and the shut-down.
+    // Runs last: the whole start-up, a modal run and the shut-down. The
+    // user turns TopMost off through the panel's menu and moves both
+    // windows; what is saved at exit is what they left.
     void runLoadsRunsTheEventLoopAndSaves() {
         auto* app = static_cast<peekar::CViewerApp*>(qApp);
         const QString configFolder = m_home.filePath(QStringLiteral("config/TOBELU Soft"));
@@ -114,11 +120,17 @@ private slots:
             QSettings seed(iniFile, QSettings::IniFormat);
             seed.setValue(QStringLiteral("Option/LastAccessPath"), lastFolder);
             seed.setValue(QStringLiteral("Option/FitToPicture"), 1);
+            seed.setValue(QStringLiteral("WinPos/TopMost"), 1);
+            const std::pair<const char*, int> places[] = {{"CLeft", 5},  {"CTop", 6},    {"VLeft", 7},
+                                                         {"VTop", 8},   {"VRight", 109}, {"VBottom", 110}};
+            for (const auto& [key, value] : places) seed.setValue(QStringLiteral("WinPos/") + QLatin1String(key), value);
         }
         QVERIFY(WriteFile(configFolder + QStringLiteral("/win.ini"), "[mci extensions]\nogg=WaveAudio\nbare\n"));
         peekar::SetMciTable({});
 
         bool sawPanel = false, escapeKept = false, tableLoaded = false, settingsLoaded = false;
+        bool startedOnTop = false, menuTookTopMostOff = false, leftTheTop = false;
+        QRect viewerAtExit;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -129,10 +141,30 @@ private slots:
             tableLoaded = peekar::MciTable() == peekar::MciExtensionTable{"ogg=WaveAudio"};
             settingsLoaded = app->settings().FitToPicture == 1 &&
                              app->settings().LastAccessPath == Native(lastFolder);
+            startedOnTop = panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             QTest::keyClick(panel, Qt::Key_Escape);
             escapeKept = panel->isVisible();
-            app->settings().TopMost = 0;  // as the panel menu would
-            static_cast<QDialog*>(panel)->done(0);  // the panel overrides done() as protected
+            panel->move(37, 41);
+            g_viewWnd->move(50, 60);  // the outer corner
+            g_viewWnd->resize(320, 240);
+            viewerAtExit = g_viewWnd->frameGeometry();
+            // The panel's menu, opened by a right click, and its "常に手前".
+            peekar::SetMenuFunction([](QMenu& menu, const QPoint&) -> QAction* {
+                for (QAction* a : menu.actions())
+                    if (a->data().toInt() == peekar::ID_TOPMOST) return a;
+                return nullptr;
+            });
+            QTest::mouseRelease(panel, Qt::RightButton, {}, QPoint(3, 3));
+            peekar::SetMenuFunction({});
+            menuTookTopMostOff = app->settings().TopMost == 0;
+            // The posted WM_SETTOPMOST takes the panel off the top; then close.
+            QObject::connect(panel, &CPanelDlg::messageHandled, panel, [&, panel](unsigned msg) {
+                if (msg != peekar::WM_SETTOPMOST) return;
+                leftTheTop = !panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                static_cast<QDialog*>(panel)->done(0);  // the panel overrides done() as protected
+            });
+            // Without that message the run still ends, and the test fails.
+            QTimer::singleShot(10000, panel, [panel] { static_cast<QDialog*>(panel)->done(0); });
         });
         poll.start();
         QCOMPARE(app->Run(), 0);
@@ -140,10 +172,23 @@ private slots:
         QVERIFY(tableLoaded);
         QVERIFY(settingsLoaded);
         QVERIFY(escapeKept);
+        QVERIFY(startedOnTop);
+        QVERIFY(menuTookTopMostOff);
+        QVERIFY(leftTheTop);
         QCOMPARE(app->settings().programFolder, Native(QCoreApplication::applicationDirPath()));
 
         QSettings saved(iniFile, QSettings::IniFormat);
         QCOMPARE(saved.value(QStringLiteral("WinPos/TopMost")).toInt(), 0);
+        QCOMPARE(saved.value(QStringLiteral("WinPos/CLeft")).toInt(), 37);
+        QCOMPARE(saved.value(QStringLiteral("WinPos/CTop")).toInt(), 41);
+        // The viewer's outer rectangle (its frame included), right and
+        // bottom just outside it.
+        QCOMPARE(viewerAtExit.topLeft(), QPoint(50, 60));
+        QVERIFY(viewerAtExit.width() >= 320 && viewerAtExit.height() >= 240);
+        QCOMPARE(saved.value(QStringLiteral("WinPos/VLeft")).toInt(), 50);
+        QCOMPARE(saved.value(QStringLiteral("WinPos/VTop")).toInt(), 60);
+        QCOMPARE(saved.value(QStringLiteral("WinPos/VRight")).toInt(), 50 + viewerAtExit.width());
+        QCOMPARE(saved.value(QStringLiteral("WinPos/VBottom")).toInt(), 60 + viewerAtExit.height());
         QCOMPARE(saved.value(QStringLiteral("Option/FitToPicture")).toInt(), 1);
         QCOMPARE(saved.value(QStringLiteral("Option/LastAccessPath")).toString(), lastFolder);
         QCOMPARE(saved.value(QStringLiteral("Option/ReduceColor")).toInt(), 1);
