@@ -34,6 +34,14 @@ namespace {
 
 std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// Lets a held worker go when a test ends, also when a check fails while the
+// worker waits: declared after the panel, it runs before the panel waits
+// for its worker.
+struct ReleaseOnExit {
+    std::atomic<bool>& release;
+    ~ReleaseOnExit() { release = true; }
+};
+
 }  // namespace
 
 class PanelSearchTest : public QObject {
@@ -170,10 +178,11 @@ private slots:
         std::vector<std::string> files;
         for (int i = 0; i < 40; ++i) files.push_back("f" + std::to_string(i) + ".ico");
         const std::string t = MakeTree(m_home->path() + "/abort", files);
-        AppSettings s = Settings(t);
-        CPanelDlg panel(s);
+        AppSettings s = Settings(m_home->path());
         std::atomic<int> calls{0};
         std::atomic<bool> release{false};
+        CPanelDlg panel(s);
+        const ReleaseOnExit releaseOnExit{release};
         panel.SetIconCounter([&](const std::string&) {
             if (++calls == 3) {
                 while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -188,6 +197,8 @@ private slots:
         QVERIFY(panel.statusDlg() != nullptr);
         QCOMPARE(panel.statusDlg()->windowTitle(), QStringLiteral("調査状況"));
         QVERIFY(!panel.control(PanelId::Search)->isEnabled());
+        // The searched folder is the last folder from the start on.
+        QCOMPARE(s.LastAccessPath, t);
         panel.statusDlg()->abortButton()->click();
         QCOMPARE(panel.statusDlg()->abortButton()->text(), QStringLiteral("中断"));
         release = true;
@@ -199,14 +210,38 @@ private slots:
         QCOMPARE(panel.iconIndexes(), (std::vector<unsigned>{0, 1, 0, 1, 0, 1}));
         QVERIFY(panel.control(PanelId::Search)->isEnabled());
         QVERIFY(panel.statusDlg() == nullptr);
+        QCOMPARE(s.LastAccessPath, t);  // also when the search was aborted
+    }
+
+    // A subfolder clicked once in the folder list is selected, not opened:
+    // the search goes through that subfolder, and it becomes the last folder.
+    void aSubfolderClickedOnceIsTheFolderSearched() {
+        const std::string t = MakeTree(m_home->path() + "/clicked",
+                                       {"top.gif", "a/a.gif", "sub/in.gif", "sub/deeper/d.gif", "z/z.gif"});
+        AppSettings s = Settings(m_home->path());
+        CPanelDlg panel(s);
+        CFolderListBox* folders = panel.folderList();
+        folders->ShowFolder(t, false);
+        QCOMPARE(folders->GetText(2), t + "/sub");
+        folders->scrollToItem(folders->item(2));
+        QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualItemRect(folders->item(2)).center());
+        QCOMPARE(folders->GetCurSel(), 2);
+        QCOMPARE(folders->GetText(0), t);  // still the folder shown
+        panel.kindList()->setCurrentRow(FileKind::Gif);
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        Button(panel, PanelId::Search)->click();
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        QCOMPARE(Entries(panel), (std::vector<std::string>{t + "/sub/in.gif", t + "/sub/deeper/d.gif"}));
+        QCOMPARE(s.LastAccessPath, t + "/sub");
     }
 
     void statusWindowShowsTheFolderAndFile() {
         const std::string t = MakeTree(m_home->path() + "/status", {"a.cur", "b.cur"});
         AppSettings s = Settings(t);
-        CPanelDlg panel(s);
         std::atomic<bool> release{false};
         std::atomic<int> calls{0};
+        CPanelDlg panel(s);
+        const ReleaseOnExit releaseOnExit{release};
         panel.SetIconCounter([&](const std::string&) {
             if (++calls == 1) {
                 // long enough for the first batch to go out after this file
