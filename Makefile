@@ -1,5 +1,5 @@
 # make run   install what is missing, build, start Peekar
-# make test  install what is missing, build, run every test
+# make test  install what is missing, build, run every test, count corpus skips
 # make fuzz  build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make fuzz-smoke  the same for 60 seconds each (CI runs it after make test)
 # make bench build and run the benchmarks against their peers
@@ -32,8 +32,11 @@ build: configure
 run: build
 	@scripts/run-peekar $(BUILD)/src/peekar
 
+# The last line says how many corpus tests skipped for want of the shared
+# corpus; the status is ctest's.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900); status=$$?; \
+	scripts/corpus-skips $(BUILD); exit $$status
 
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

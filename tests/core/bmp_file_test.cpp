@@ -351,7 +351,7 @@ TEST(ReadBmpFile, FixturesMatchTheirReferences) {
 }
 
 TEST(ReadBmpFile, EveryCorpusFileHasItsExpectedOutcome) {
-    if (!fs::exists(kCorpus)) GTEST_SKIP() << "shared BMP corpus not found at " << kCorpus;
+    if (!fs::exists(kCorpus)) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << kCorpus;
     std::ifstream list(kData / "corpus-expected.txt");
     ASSERT_TRUE(list) << "corpus-expected.txt missing";
     std::set<std::string> listed;

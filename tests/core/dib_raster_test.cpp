@@ -231,7 +231,7 @@ bool Show(const fs::path& p, Raster& out) {
 }
 
 TEST(BmpSuite, GoodFilesMatchTheirReferenceRenderings) {
-    if (!fs::exists(kSuite)) GTEST_SKIP() << "BMP Suite not found at " << kSuite;
+    if (!fs::exists(kSuite)) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << kSuite;
     const std::pair<const char*, const char*> cases[] = {
         {"pal1", "pal1"},         {"pal1wb", "pal1"},         {"pal1bg", "pal1bg"},
         {"pal4", "pal4"},         {"pal4gs", "pal4gs"},       {"pal4rle", "pal4"},

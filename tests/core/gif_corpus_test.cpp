@@ -97,7 +97,7 @@ class GifCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::is_directory(kCorpus / "gif"))
-            GTEST_SKIP() << "the shared corpus is not at " << kCorpus << "; skipping";
+            GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << kCorpus;
     }
 };
 

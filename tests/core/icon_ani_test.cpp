@@ -49,7 +49,7 @@ AniParts Parts(std::uint32_t frames, std::uint32_t steps, std::uint32_t rate,
 
 TEST(AniReader, KimageformatsFramesMatchTheirExpectedPictures) {
     const std::string dir = kCorpus + "/ico/ani/kimageformats/";
-    if (!fs::exists(dir + "test.ani")) GTEST_SKIP() << "corpus not present at " << kCorpus;
+    if (!fs::exists(dir + "test.ani")) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << kCorpus;
     if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no convert";
     const IconPtr icon = ReadAnimatedCursor(ReadFile(dir + "test.ani"));
     ASSERT_NE(icon, nullptr);

@@ -83,7 +83,7 @@ TEST(IconCount, KindIsToldByContentNotByName) {
 
 TEST(IconCount, CorpusProgramsAgreeWithTheWrestoolListing) {
     const std::string listing = kCorpus + "/pe/wrestool-listing.txt";
-    if (!fs::exists(listing)) GTEST_SKIP() << "corpus not present at " << kCorpus;
+    if (!fs::exists(listing)) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << kCorpus;
     // "== pe/NAME" starts a file; each "--type=14" line is one group icon.
     std::map<std::string, int> groups;
     std::ifstream in(listing);
@@ -102,7 +102,7 @@ TEST(IconCount, CorpusProgramsAgreeWithTheWrestoolListing) {
 
 TEST(IconCount, CorpusIconAndCursorFilesCountOne) {
     const std::string root = kCorpus + "/ico";
-    if (!fs::exists(root)) GTEST_SKIP() << "corpus not present at " << kCorpus;
+    if (!fs::exists(root)) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << kCorpus;
     int files = 0;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string ext = e.path().extension().string();

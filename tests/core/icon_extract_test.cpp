@@ -74,7 +74,7 @@ struct PeerCase {
 };
 
 TEST(IconExtract, CorpusIconsMatchIcotoolAndImageMagick) {
-    if (!fs::exists(kCorpus + "/ico")) GTEST_SKIP() << "corpus not present at " << kCorpus;
+    if (!fs::exists(kCorpus + "/ico")) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << kCorpus;
     if (!HaveTool("icotool") || !HaveTool("convert")) GTEST_SKIP() << "icotool or convert missing";
     // The closest size wins, then the depth closest to 32 bits; 1-, 4-, 8-,
     // 24- and 32-bit DIBs, PNG entries, cursors, and images that are scaled.
@@ -244,7 +244,7 @@ TEST(AnimatedCursor, StillIconsHaveStepZeroOnly) {
 }
 
 TEST(AnimatedCursor, CorpusCursorsHaveTheirFrameSteps) {
-    if (!fs::exists(kCorpus + "/ico/ani")) GTEST_SKIP() << "corpus not present at " << kCorpus;
+    if (!fs::exists(kCorpus + "/ico/ani")) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << kCorpus;
     struct Case { const char* file; int steps; };
     const Case cases[] = {
         {"wxwidgets/hourglass.ani", 20},

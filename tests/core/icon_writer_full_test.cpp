@@ -346,7 +346,7 @@ TEST(FullColourIcon, TestDataIconsReadBackPixelForPixel) {
 
 TEST(FullColourIcon, CorpusIconsReadBackPixelForPixel) {
     const std::vector<std::string> files = CorpusFiles();
-    if (files.empty()) GTEST_SKIP() << "corpus not present at " << CorpusDir();
+    if (files.empty()) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << CorpusDir();
     ExpectFilesSaveAndReadBack(files);
 }
 

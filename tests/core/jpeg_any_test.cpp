@@ -351,8 +351,7 @@ TEST(JpegAny, AdobeCmykAndYcckFilesGiveDjpegsColours) {
         corpusChecked += c.fromCorpus ? 1 : 0;
     }
     if (corpusChecked == 0) {
-        std::printf("shared corpus not found at %s: only the CMYK files of tests/data checked\n",
-                    corpus.c_str());
+        std::printf(PEEKAR_CORPUS_ABSENT " %s: only the CMYK files of tests/data checked\n", corpus.c_str());
     }
 }
 
@@ -392,7 +391,7 @@ TEST(JpegAny, FilesOfOurDecoderGiveTheSameBytesWithAndWithoutTheWalk) {
 // colours (RGB samples taken for YCbCr).
 TEST(JpegAny, CorpusFilesOurDecoderShowsStayWithIt) {
     const fs::path corpus = fs::path(PEEKAR_CORPUS_DIR) / "jpeg";
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "shared corpus not found at " << corpus;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << corpus;
     const std::vector<std::string> adobeRgb = {
         "jpegsuite/baseline/32x32x8_rgb_interleaved.jpg",
         "jpegsuite/extended_huffman/32x32x8_rgb_interleaved.jpg",
@@ -418,7 +417,7 @@ TEST(JpegAny, CorpusFilesOurDecoderShowsStayWithIt) {
 // pixels; only the processes neither decoder reads are refused, as such.
 TEST(JpegAny, CorpusFilesAreShownOrRefusedAsUnsupported) {
     const fs::path corpus = fs::path(PEEKAR_CORPUS_DIR) / "jpeg";
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "shared corpus not found at " << corpus;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << corpus;
     if (!Have("djpeg")) GTEST_SKIP() << "djpeg is not installed";
     std::ifstream list(std::string(PEEKAR_TEST_DATA_DIR) + "/jpeg/corpus-any-expected.txt");
     ASSERT_TRUE(list.good());

@@ -107,7 +107,7 @@ TEST(JpegFiles, ViewerOutputsAreMadeFromTheSamePixels) {
 TEST(JpegFiles, CorpusFilesGiveTheirListedResults) {
     const std::filesystem::path corpus = std::filesystem::path(PEEKAR_CORPUS_DIR) / "jpeg";
     if (!std::filesystem::is_directory(corpus)) {
-        GTEST_SKIP() << "shared corpus not found at " << corpus << "; skipping the corpus run";
+        GTEST_SKIP() << PEEKAR_CORPUS_ABSENT " " << corpus;
     }
     std::ifstream list(std::string(PEEKAR_TEST_DATA_DIR) + "/jpeg/corpus-expected.txt");
     ASSERT_TRUE(list.good());

@@ -626,7 +626,7 @@ void MediaDeviceTest::openCloseCycles() {
 
 void MediaDeviceTest::corpusFilesOpen() {
     const QDir corpus(QStringLiteral(PEEKAR_CORPUS_DIR "/media"));
-    if (!corpus.exists()) QSKIP("the media corpus is not present");
+    if (!corpus.exists()) QSKIP(PEEKAR_CORPUS_ABSENT " " PEEKAR_CORPUS_DIR "/media");
     struct Folder {
         const char* path;
         const char* type;

@@ -13,7 +13,7 @@ files=("$PEEKAR_TEST_DATA_DIR"/icons/groups-*)
 if [ -d "$PEEKAR_CORPUS_DIR/pe" ]; then
     files+=("$PEEKAR_CORPUS_DIR"/pe/*.exe "$PEEKAR_CORPUS_DIR"/pe/*.cpl)
 else
-    echo "corpus not present: fixtures only"
+    echo "shared corpus absent: $PEEKAR_CORPUS_DIR/pe: fixtures only"
 fi
 if command -v wrestool >/dev/null; then
     for f in "${files[@]}"; do check "$f" "$(wrestool -l -t 14 "$f" | wc -l)"; done

@@ -29,6 +29,6 @@ while read -r kind where file number sum; do
     checked=$((checked + 1))
 done <"$D/sixteen-colour-saves.txt"
 echo "$checked saves checked"
-[ "$skipped" = 0 ] || echo "$skipped corpus saves skipped: no corpus at '$C'"
+[ "$skipped" = 0 ] || echo "shared corpus absent: $C: $skipped corpus saves skipped"
 [ "$checked" -gt 0 ] || { echo "FAIL: nothing checked"; fail=1; }
 exit $fail
