@@ -779,7 +779,7 @@ int SlideshowWorker(SlideshowRequest request) {
                 PostMessageTo(request.panel, WM_COMMAND,
                               (static_cast<std::uintptr_t>(LBN_SELCHANGE) << 16) | PanelId::ResultList, 0);
             // 4
-            if (g_displayDone) g_displayDone->Wait(milliseconds(10000));
+            if (g_displayDone) g_displayDone->Wait(request.displayTimeout);
             // 5: the pause, read anew at every step; a stop request cuts it short.
             const int delay = request.delay->load();
             const auto until = steady_clock::now() + milliseconds(delay > 0 ? delay : 0);

@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,8 @@ struct SlideshowRequest {
     const std::atomic<int>* stopFlag = nullptr;
     unsigned doneMessage = 0;                 // posted at the end; 0: nothing
     std::atomic<int>* viewerDone = nullptr;
+    // How long the worker waits for an entry to be shown before it goes on.
+    std::chrono::milliseconds displayTimeout{10000};
 };
 extern SlideshowRequest g_slideshowRequest;
 

@@ -131,6 +131,11 @@ public:
     int TimerPeriod() const { return m_timerPeriod; }
     int FrameIndex() const { return m_frameIndex; }
     std::size_t AnimatedCursorCount() const { return m_aniIcons.size(); }
+    // The last frame step of animated cursor i, learnt when a step past it
+    // failed to draw; 0 while it is not yet known.
+    int AnimatedCursorLastStep(std::size_t i) const {
+        return i < m_aniLastStep.size() ? m_aniLastStep[i] : 0;
+    }
     const peekar::PackedDib& StoredDib() const { return m_storedDib; }
     QImage BackBufferImage() const;
     QAction* CommandAction(int id) const;

@@ -1,12 +1,16 @@
 // Dragging an entry out of the viewer: the 5-pixel threshold, the entry
-// under the press point, and what each kind offers.
+// under the press point, what each kind offers, and the drag the platform
+// runs: a copy only, shown with cursor 146.
+#include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/file_kind.h"
+#include "app/resources.h"
 #include "commands_dialogs.h"
 #include "viewer_fixtures.h"
 #include "viewer_test_support.h"
@@ -142,6 +146,37 @@ private slots:
         QCOMPARE(image.size(), QSize(6, 4));
         QCOMPARE(image.pixel(5, 3) & 0xFFFFFFu, 0x123456u);
         QVERIFY(data.data(QStringLiteral("image/bmp")).startsWith("BM"));
+    }
+
+    // The drag the platform is asked to run: copying is the only action
+    // offered and preferred, and a copy is shown with cursor 146, any other
+    // action with the platform's own cursor.
+    void theDragOffersOnlyACopyShownWithCursor146() {
+        peekar::EnsureResources();
+        const QImage cursor146 = QPixmap(QStringLiteral(":/res/cursor146.xpm")).toImage();
+        QVERIFY(!cursor146.isNull());
+        ViewerHarness h;
+        h.SetEntries({"/music/a.wav"});
+        h.view->SetKind(peekar::FileKind::Wave);
+        h.view->ShowFrom(0);
+        h.Paint();
+        // Where the platform runs a drag loop of its own, it is cancelled.
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [] { QDrag::cancel(); });
+        cancel.start(50);
+        const QPoint press = h.view->CellOrigin(0) + QPoint(16, 16);
+        PressAndMove(h, press, press + QPoint(0, 8));
+        cancel.stop();
+        // The drag object stays until the events after the drag have run.
+        const QDrag* drag = h.view->findChild<QDrag*>();
+        QVERIFY(drag);
+        QCOMPARE(drag->supportedActions(), Qt::DropActions(Qt::CopyAction));
+        QCOMPARE(drag->defaultAction(), Qt::CopyAction);
+        QCOMPARE(drag->dragCursor(Qt::CopyAction).toImage().convertToFormat(QImage::Format_ARGB32),
+                 cursor146.convertToFormat(QImage::Format_ARGB32));
+        for (Qt::DropAction other : {Qt::MoveAction, Qt::LinkAction, Qt::IgnoreAction})
+            QVERIFY(drag->dragCursor(other).isNull());
+        QCOMPARE(drag->mimeData()->urls(), Urls(QStringLiteral("/music/a.wav")));
     }
 };
 

@@ -208,6 +208,46 @@ private slots:
         QCOMPARE(ReadAll(QString::fromStdString(path)), bmp);
     }
 
+    // A GIF copies the picture of its first frame, whatever frame is shown.
+    void copyOfAGifIsItsFirstFrame() {
+        ViewerHarness h;
+        const std::string path = InDirStd(QStringLiteral("copy.gif"));
+        // On a 40 x 20 screen: a red 10 x 6 first frame at (4, 2), then a
+        // green frame over the whole screen.
+        QVERIFY(viewer_fixtures::WriteGif(path, 40, 20, {{4, 2, 10, 6, 0, 6000}, {0, 0, 40, 20, 1, 6000}}));
+        h.SetEntries({path});
+        h.list.selection = 0;
+        h.view->SetKind(Gif);
+        QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+        h.Paint();
+        h.view->OnTimer(h.view->TimerId());
+        QCOMPARE(Pixel(h.Paint(), 5, 3), 0xFF00FF00u);  // the second frame is on the screen
+        h.view->OnCommand(CViewWnd::IdCopy);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), QString::fromStdString(path));
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QCOMPARE(image.size(), QSize(10, 6));
+        for (const QPoint p : {QPoint(0, 0), QPoint(9, 0), QPoint(0, 5), QPoint(9, 5)})
+            QCOMPARE(image.pixel(p) & 0xFFFFFFu, 0xFF0000u);
+        const std::vector<std::uint8_t>& dib = h.view->StoredDib().bytes;
+        QCOMPARE(data->data(QStringLiteral("image/bmp")).mid(14),
+                 QByteArray(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size())));
+    }
+
+    // Help is not the viewer's: from its menu or sent to it by number, it
+    // goes on to the application, and nothing is posted to the panel.
+    void helpGoesOnToTheApplication() {
+        ViewerHarness h;
+        AppCommandRecorder app;
+        QVERIFY(h.view->IsCommandEnabled(CViewWnd::IdHelp));
+        h.view->CommandAction(CViewWnd::IdHelp)->trigger();
+        QCOMPARE(app.ids, std::vector<int>{peekar::kCommandHelp});
+        QVERIFY(peekar::SendCommand(h.view, peekar::kCommandHelp));
+        QCOMPARE(app.ids, (std::vector<int>{peekar::kCommandHelp, peekar::kCommandHelp}));
+        QVERIFY(h.posted.empty());
+    }
+
     void extractIconAddsTheExtensionOnlyWhenThereIsNone_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");

@@ -92,21 +92,28 @@ private slots:
         QTest::addColumn<int>("reduceColor");
         QTest::addColumn<int>("bitCount");
         QTest::addColumn<QString>("jpeg");  // the JPEG file of tests/data/jpeg
-        QTest::newRow("bmp, reduce on") << peekar::FileKind::Bitmap << 1 << 8 << QString();
-        QTest::newRow("bmp, reduce off") << peekar::FileKind::Bitmap << 0 << 24 << QString();
+        QTest::addColumn<bool>("paletteScreen");
+        QTest::newRow("bmp, reduce on") << peekar::FileKind::Bitmap << 1 << 8 << QString() << false;
+        QTest::newRow("bmp, reduce off") << peekar::FileKind::Bitmap << 0 << 24 << QString() << false;
+        // A BMP follows the setting alone, also on a palette screen.
+        QTest::newRow("bmp, reduce off, palette screen") << peekar::FileKind::Bitmap << 0 << 24 << QString() << true;
         // A JPEG is reduced only on a palette screen, whatever the setting.
-        QTest::newRow("jpeg") << peekar::FileKind::Jpeg << 1 << 24 << QStringLiteral("testorig.jpg");
+        QTest::newRow("jpeg") << peekar::FileKind::Jpeg << 1 << 24 << QStringLiteral("testorig.jpg") << false;
+        QTest::newRow("jpeg, palette screen") << peekar::FileKind::Jpeg << 0 << 8 << QStringLiteral("testorig.jpg")
+                                              << true;
         // A CMYK file, which our own decoder refuses, through libjpeg.
         QTest::newRow("jpeg of libjpeg") << peekar::FileKind::Jpeg << 1 << 24
-                                         << QStringLiteral("32x32x8_cmyk_interleaved.jpg");
+                                         << QStringLiteral("32x32x8_cmyk_interleaved.jpg") << false;
     }
     void wallpaperWritesTheFileAndPointsTheDesktopAtIt() {
         QFETCH(int, kind);
         QFETCH(int, reduceColor);
         QFETCH(int, bitCount);
         QFETCH(QString, jpeg);
+        QFETCH(bool, paletteScreen);
         qputenv("XDG_CURRENT_DESKTOP", "GNOME");
         ViewerHarness h;
+        h.view->SetPaletteScreen(paletteScreen);
         std::string source = PEEKAR_TEST_DATA_DIR "/jpeg/" + jpeg.toStdString();
         if (kind == peekar::FileKind::Bitmap) {
             source = m_dir.path().toStdString() + "/wall-src.bmp";

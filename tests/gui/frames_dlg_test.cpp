@@ -1,12 +1,17 @@
 // The cursor frames dialog over animated cursors written at test time: frame
-// counting, the scroll bar, the boxes' hit areas, saving one frame and all
-// frames.
+// counting, the strip's size and its numbers, the scroll bar, the boxes' hit
+// areas, saving one frame and all frames.
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +109,67 @@ private slots:
         const QImage strip = dialog.RenderStrip();
         for (int box = 0; box < 10; ++box)
             QCOMPARE(strip.pixel(IconCentre(box)) & 0xFFFFFFu, FrameColours(14)[box + 4]);
+    }
+
+    // The strip is the boxes' height and the margin above them, 46 pixels,
+    // and one line of text for the numbers; the controls follow under it.
+    void theStripHoldsTheBoxesAndOneTextLine_data() {
+        QTest::addColumn<int>("pixelSize");  // of the dialog's font; 0: the default font
+        QTest::newRow("default font") << 0;
+        QTest::newRow("large font") << 40;
+    }
+    void theStripHoldsTheBoxesAndOneTextLine() {
+        QFETCH(int, pixelSize);
+        CCursorFramesDlg dialog;
+        if (pixelSize > 0) {
+            QFont font = dialog.font();
+            font.setPixelSize(pixelSize);
+            dialog.setFont(font);
+        }
+        dialog.OnInitDialog();
+        // The line is measured as the text "1234567890" in the dialog's font.
+        const int line = QFontMetrics(dialog.font()).size(0, QStringLiteral("1234567890")).height();
+        QVERIFY(line >= (pixelSize > 0 ? pixelSize : 8));
+        const int stripHeight = 46 + line;
+        QCOMPARE(dialog.PictureRect(), QRect(0, 0, 447, stripHeight));
+        QCOMPARE(dialog.ScrollBar()->geometry().top(), stripHeight);
+        QCOMPARE(dialog.SaveAllButton()->geometry().bottom() + 1, dialog.height());
+        QCOMPARE(dialog.width(), 447);
+        QCOMPARE(dialog.RenderStrip().size(), QSize(447, stripHeight));
+    }
+
+    // Each frame number is written under its box, centred on it: the ink of
+    // the number lies in the text line and its middle is the box's middle.
+    void frameNumbersAreCentredUnderTheirBoxes() {
+        const std::string path = Ani("numbers.ani", 14);
+        CCursorFramesDlg dialog;
+        dialog.m_path = path;
+        dialog.OnInitDialog();
+        const QRgb face = dialog.palette().color(QPalette::Button).rgb();
+        for (int position : {0, 4}) {
+            dialog.OnHScroll(CViewWnd::SbThumbTrack, position);
+            const QImage strip = dialog.RenderStrip();
+            for (int box = 0; box < 10; ++box) {
+                const QString number = QString::number(position + box + 1);
+                const int u = 5 + box * 44;
+                const int bottom = 5 + 41;  // the box's lower edge
+                int left = INT_MAX, right = INT_MIN;
+                // From the middle of the gap before the box to the middle of the gap after it.
+                for (int y = bottom + 1; y < strip.height(); ++y)
+                    for (int x = u - 1; x < u + 42; ++x)
+                        if ((strip.pixel(x, y) | 0xFF000000u) != (face | 0xFF000000u)) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                QVERIFY2(left <= right, qPrintable(number));
+                // Ink centre and box centre, both doubled to stay in whole pixels.
+                const int inkMiddle = left + right + 1;
+                const int boxMiddle = 2 * u + 41;
+                QVERIFY2(std::abs(inkMiddle - boxMiddle) <= 4,
+                         qPrintable(QStringLiteral("%1: ink %2-%3, box %4-%5")
+                                        .arg(number).arg(left).arg(right).arg(u).arg(u + 40)));
+            }
+        }
     }
 
     void boxesAreHitInTheirTopLeftPartOnly() {

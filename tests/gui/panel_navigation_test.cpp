@@ -1,11 +1,14 @@
 // Stepping through a search result with the real panel and viewer: grid
 // pages and the buttons, the selection's paging rule, the viewer's keys, and
-// the slideshow worker with its pause, its stop request and its end.
+// the slideshow worker with its pause, its waits for the viewer and for a
+// picture to be shown, its stop request and its end.
 #include <QElapsedTimer>
 #include <QSlider>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <vector>
 
 #include "panel/file_list_box.h"
@@ -253,6 +256,8 @@ private slots:
         QVERIFY(log.shown.empty());
         QCOMPARE(panel.resultList()->GetCurSel(), 4);
         QVERIFY(Button(panel, PanelId::Next)->isEnabled());
+        // The panel's shows wait up to 10 s for each entry to be shown.
+        QCOMPARE(g_slideshowRequest.displayTimeout, std::chrono::milliseconds(10000));
         // and it can run again from the start
         panel.resultList()->SetCurSel(3);
         Button(panel, PanelId::Next)->click();
@@ -317,6 +322,76 @@ private slots:
         // four frames of 100 to 400 ms: at least the first three are shown
         QVERIFY2(endedAt - log.at[0] >= 550, qPrintable(QString::number(endedAt - log.at[0])));
         QCOMPARE(panel.viewerDone().load(), 0);
+    }
+
+    // With automatic scrolling, a picture larger than the viewer stays until
+    // the viewer has scrolled to its end, across and down.
+    void slideshowWaitsForTheScrollPass() {
+        AppSettings s = Settings(m_jpegs);
+        s.AutoScroll = 1;
+        s.FitToPicture = 0;
+        CPanelDlg panel(s);
+        Search(panel, m_jpegs, FileKind::Jpeg);
+        qobject_cast<QSlider*>(panel.control(PanelId::Speed))->setValue(1000);  // no pause
+        // The pictures are 227 x 149: one half-second step to the end.
+        g_viewWnd->ResizeClient(200, 130);
+        PANEL_WAIT(g_viewWnd->ClientSize() == QSize(200, 130));
+        panel.resultList()->SetCurSel(3);
+        ShowLog log(panel);
+        int downAtEnd = -1, acrossAtEnd = -1;
+        connect(&panel, &CPanelDlg::messageHandled, &panel, [&](unsigned msg, quintptr, qintptr) {
+            if (msg != WM_SHOWENDED) return;
+            downAtEnd = g_viewWnd->ScrollPos(Qt::Vertical);
+            acrossAtEnd = g_viewWnd->ScrollPos(Qt::Horizontal);
+        });
+        Button(panel, PanelId::Next)->click();
+        PANEL_WAIT(log.ended == 1);
+        QCOMPARE(log.shown, (std::vector<int>{4}));
+        QVERIFY(g_viewWnd->ScrollBarShown(Qt::Vertical));
+        QVERIFY(g_viewWnd->ScrollBarShown(Qt::Horizontal));
+        QCOMPARE(downAtEnd, 100);
+        QCOMPARE(acrossAtEnd, 100);
+        QCOMPARE(panel.viewerDone().load(), 0);
+    }
+
+    // A picture the user-interface thread does not show in time holds the
+    // show up for the display timeout only (10 s for the panel's shows, see
+    // above). The test keeps the user-interface thread from showing anything
+    // and runs the worker with a short timeout.
+    void slideshowGoesOnWhenAPictureIsNotShownInTime() {
+        using namespace std::chrono;
+        AppSettings s = Settings(m_jpegs);
+        s.AutoScroll = 0;
+        CPanelDlg panel(s);
+        Search(panel, m_jpegs, FileKind::Jpeg);
+        ShowLog log(panel);
+        panel.resultList()->SetCurSel(2);
+        std::atomic<int> delay{0}, stop{0}, viewerDone{0};
+        SlideshowRequest request;
+        request.panel = &panel;
+        request.resultList = panel.resultList();
+        request.kind = FileKind::Jpeg;
+        request.delay = &delay;
+        request.stopFlag = &stop;
+        request.viewerDone = &viewerDone;
+        request.displayTimeout = milliseconds(300);
+        QElapsedTimer clock;
+        clock.start();
+        std::future<int> worker = std::async(std::launch::async, SlideshowWorker, request);
+        // No events run here: entries 3 and 4 are each waited for in vain.
+        const bool ended = worker.wait_for(seconds(5)) == std::future_status::ready;
+        const qint64 took = clock.elapsed();
+        if (!ended) {
+            stop = 1;
+            g_displayDone->Set();
+        }
+        worker.wait();
+        QVERIFY2(ended, "the worker still waits for the first picture");
+        QVERIFY2(took >= 2 * 300 - 20, qPrintable(QString::number(took)));
+        QCOMPARE(panel.resultList()->GetCurSel(), 4);
+        // The late requests are still handled, in order, once the thread is free.
+        PANEL_WAIT(log.shown.size() == 2);
+        QCOMPARE(log.shown, (std::vector<int>{3, 4}));
     }
 
     // A new search ends a running slideshow before it refills the list.

@@ -35,12 +35,15 @@ private slots:
     void gifDisposal_data();
     void gifDisposal();
     void gifFrameWithoutBitmapIsSkipped();
+    void frameDelayGivesTheTimerInterval_data();
+    void frameDelayGivesTheTimerInterval();
     void scrolledGifShowsTheCanvasAtTheBarsPositions();
     void animatedCursorLearnsItsFrameCount();
     void speedChangeTakesEffectAtNextTick();
     void minimisedViewerPausesCursors();
     void realTimerStepsCursors();
     void unextractableIconLeavesItsCellEmpty();
+    void largePictureScrollsInHalfSecondSteps_data();
     void largePictureScrollsInHalfSecondSteps();
     void pictureThatFitsIsDoneAtFirstPaint();
     void noTimerOutsideSlideshow();
@@ -241,6 +244,33 @@ void ViewerAnimationTest::gifFrameWithoutBitmapIsSkipped() {
     QCOMPARE(h.view->FrameIndex(), 0);
 }
 
+void ViewerAnimationTest::frameDelayGivesTheTimerInterval_data() {
+    QTest::addColumn<int>("delay");     // hundredths of a second, as stored
+    QTest::addColumn<int>("period");    // ms asked for
+    QTest::addColumn<int>("interval");  // ms the timer runs at
+    QTest::newRow("0: the shortest interval") << 0 << 0 << 10;
+    QTest::newRow("1") << 1 << 10 << 10;
+    QTest::newRow("7") << 7 << 70 << 70;
+}
+
+void ViewerAnimationTest::frameDelayGivesTheTimerInterval() {
+    QFETCH(int, delay);
+    QFETCH(int, period);
+    QFETCH(int, interval);
+    ViewerHarness h;
+    const std::string path = File("delay.gif");
+    QVERIFY(viewer_fixtures::WriteGif(path, 10, 10, {{0, 0, 10, 10, 0, delay}, {0, 0, 10, 10, 1, kLong}}));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Gif);
+    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    // Painted without running events, so that the timer cannot tick before it is read.
+    h.view->Client()->repaint();
+    QCOMPARE(h.view->FrameIndex(), 1);
+    QVERIFY(h.view->TimerId() != 0);
+    QCOMPARE(h.view->TimerPeriod(), period);
+    QCOMPARE(RegisteredInterval(h.view, h.view->TimerId()), interval);
+}
+
 // The composed picture scrolls as a still picture does: a frame drawn
 // after a scroll lands where its rectangle lies in the shifted picture.
 void ViewerAnimationTest::scrolledGifShowsTheCanvasAtTheBarsPositions() {
@@ -284,12 +314,21 @@ void ViewerAnimationTest::animatedCursorLearnsItsFrameCount() {
     // The grid itself draws frame 0 of the cursor in cell 1.
     const QPoint cell = h.view->CellOrigin(1) + QPoint(16, 16);
     QCOMPARE(Pixel(shown, cell.x(), cell.y()), 0xFFFF0000u);
-    // Each tick draws the next step: 0 to 3, then back to 0 and round again.
-    const int steps[] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1};
-    for (int step : steps) {
+    QCOMPARE(h.view->AnimatedCursorLastStep(0), 0);
+    // Each tick draws the next step, 0 to 3. The fifth tries step 4, which
+    // does not draw: step 3 is then known to be the last, and frame 0 is
+    // drawn in the same tick. From then on the cursor wraps from 3 to 0.
+    struct Tick {
+        int frame;     // the frame shown after the tick
+        int lastStep;  // the last step known after it
+    };
+    const Tick ticks[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 3},
+                          {1, 3}, {2, 3}, {3, 3}, {0, 3}, {1, 3}};
+    for (const Tick& tick : ticks) {
         h.view->OnTimer(h.view->TimerId());
         shown = h.Paint();
-        QCOMPARE(Pixel(shown, cell.x(), cell.y()), kFrameColours[std::size_t(step)] | 0xFF000000u);
+        QCOMPARE(Pixel(shown, cell.x(), cell.y()), kFrameColours[std::size_t(tick.frame)] | 0xFF000000u);
+        QCOMPARE(h.view->AnimatedCursorLastStep(0), tick.lastStep);
         // The still icon next to it does not move.
         const QPoint other = h.view->CellOrigin(0) + QPoint(16, 16);
         QCOMPARE(Pixel(shown, other.x(), other.y()), 0xFF808080u);
@@ -311,6 +350,7 @@ void ViewerAnimationTest::speedChangeTakesEffectAtNextTick() {
     h.view->OnTimer(h.view->TimerId());
     QCOMPARE(h.view->TimerPeriod(), 0);
     QVERIFY(h.view->TimerId() != 0);
+    QCOMPARE(RegisteredInterval(h.view, h.view->TimerId()), 10);  // the shortest interval
     h.view->SetSpeed(700);
     h.view->OnTimer(h.view->TimerId());
     QCOMPARE(h.view->TimerPeriod(), 700);
@@ -386,11 +426,36 @@ void ViewerAnimationTest::unextractableIconLeavesItsCellEmpty() {
     QCOMPARE(last, 3);
 }
 
+void ViewerAnimationTest::largePictureScrollsInHalfSecondSteps_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QList<int>>("vertical");    // the bar's position at each paint
+    QTest::addColumn<QList<int>>("horizontal");  // empty: no bar
+    // In a 400 x 300 client: (900 - 300) / (300 x 0.2) = 10 steps of 10 each.
+    QTest::newRow("down only") << 100 << 900 << QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}
+                               << QList<int>{};
+    // Down 10 steps, across (500 - 400) / 80 = 1.25: the larger, 10, for both.
+    QTest::newRow("diagonal, down larger") << 500 << 900
+                                           << QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}
+                                           << QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    // Across (1000 - 400) / 80 = 7.5, down (400 - 300) / 60 = 1.67: 7 steps of
+    // 100 / 7 = 14 for both, the last one clamped at the end.
+    QTest::newRow("diagonal, across larger") << 1000 << 400
+                                             << QList<int>{0, 14, 28, 42, 56, 70, 84, 98, 100}
+                                             << QList<int>{0, 14, 28, 42, 56, 70, 84, 98, 100};
+}
+
 void ViewerAnimationTest::largePictureScrollsInHalfSecondSteps() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QList<int>, vertical);
+    QFETCH(QList<int>, horizontal);
     ViewerHarness h;
     QVERIFY(h.SetClient(400, 300));
-    const std::string path = File("tall.bmp");
-    QVERIFY(viewer_fixtures::WriteBmp(path, 100, 900, [](int, int y) { return std::uint32_t(y); }));
+    const std::string path = File("large.bmp");
+    // Each pixel tells where it lies in the picture.
+    QVERIFY(viewer_fixtures::WriteBmp(path, width, height,
+                                      [](int x, int y) { return std::uint32_t(x) << 12 | std::uint32_t(y); }));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Bitmap);
     std::atomic<int> done{0};
@@ -398,18 +463,24 @@ void ViewerAnimationTest::largePictureScrollsInHalfSecondSteps() {
     h.Paint();
     h.Paint();
     QVERIFY(h.view->ScrollBarShown(Qt::Vertical));
-    QVERIFY(!h.view->ScrollBarShown(Qt::Horizontal));
-    QCOMPARE(h.view->ClientSize().height(), 300);
-    // (900 - 300) / (300 x 0.2) = 10 steps of 10 each.
-    for (int pos = 0; pos <= 100; pos += 10) {
-        if (pos > 0) h.view->OnTimer(h.view->TimerId());
+    QCOMPARE(h.view->ScrollBarShown(Qt::Horizontal), !horizontal.isEmpty());
+    // The bars took their room from the client: give it back.
+    QVERIFY(h.SetClient(400, 300));
+    h.Paint();
+    for (qsizetype i = 0; i < vertical.size(); ++i) {
+        if (i > 0) h.view->OnTimer(h.view->TimerId());
         const QImage shown = h.Paint();
-        QCOMPARE(h.view->ScrollPos(Qt::Vertical), pos);
-        const int offset = 600 * pos / 100;
-        QCOMPARE(Pixel(shown, 5, 0), 0xFF000000u | std::uint32_t(offset));
-        QCOMPARE(done.load(), pos == 100 ? 1 : 0);
-        QCOMPARE(h.view->TimerId() != 0, pos < 100);
-        if (pos < 100) QCOMPARE(h.view->TimerPeriod(), 500);
+        const int vpos = vertical[i];
+        const int hpos = horizontal.isEmpty() ? 0 : horizontal[i];
+        QCOMPARE(h.view->ScrollPos(Qt::Vertical), vpos);
+        QCOMPARE(h.view->ScrollPos(Qt::Horizontal), hpos);
+        const int xoff = (width - 400) * hpos / 100;
+        const int yoff = (height - 300) * vpos / 100;
+        QCOMPARE(Pixel(shown, 0, 0), 0xFF000000u | std::uint32_t(xoff) << 12 | std::uint32_t(yoff));
+        const bool last = i == vertical.size() - 1;
+        QCOMPARE(done.load(), last ? 1 : 0);
+        QCOMPARE(h.view->TimerId() != 0, !last);
+        if (!last) QCOMPARE(h.view->TimerPeriod(), 500);
     }
     // The flag is forgotten once set: later paints leave it alone.
     done = 0;

@@ -2,6 +2,7 @@
 // a recorder of the messages the viewer posts, and small helpers.
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/command_event.h"
 #include "viewer/result_list.h"
 #include "viewer/view_wnd.h"
 
@@ -87,3 +89,24 @@ struct ViewerHarness {
 inline std::uint32_t Pixel(const QImage& image, int x, int y) {
     return image.pixel(x, y) | 0xFF000000u;
 }
+
+// The interval the event dispatcher runs `object`'s timer `timerId` at, in
+// ms; -1 when no such timer is registered.
+inline int RegisteredInterval(QObject* object, int timerId) {
+    for (const QAbstractEventDispatcher::TimerInfo& timer :
+         QAbstractEventDispatcher::instance()->registeredTimers(object))
+        if (timer.timerId == timerId) return timer.interval;
+    return -1;
+}
+
+// Records the numbered commands that reach the application object.
+struct AppCommandRecorder : QObject {
+    std::vector<int> ids;
+    AppCommandRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+    ~AppCommandRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == peekar::CommandEvent::EventType())
+            ids.push_back(static_cast<peekar::CommandEvent*>(event)->id());
+        return false;
+    }
+};
