@@ -523,8 +523,16 @@ void CPanelDlg::OnSearchDone() {
         m_prevButton->setText(QStringLiteral("前ページ"));
         return;
     }
+    ShowFirstEntry();
+    m_nextButton->setText(QStringLiteral("連続再生"));
+    m_prevButton->setText(QStringLiteral("停止"));
+    UpdateButtons();
+}
+
+void CPanelDlg::ShowFirstEntry() {
+    if (g_viewWnd == nullptr) return;
     // With no entries the picture kinds' Show clears the viewer: no picture
-    // of an earlier search stays on screen.
+    // of an earlier search, or of a deleted file, stays on screen.
     const int fit = m_settings.FitToPicture;
     switch (m_kind) {
     case FileKind::Bitmap: g_viewWnd->ShowBitmap(0, fit, nullptr); break;
@@ -532,9 +540,6 @@ void CPanelDlg::OnSearchDone() {
     case FileKind::Jpeg: g_viewWnd->ShowJpeg(0, fit, nullptr); break;
     default: g_viewWnd->ShowFrom(0); break;
     }
-    m_nextButton->setText(QStringLiteral("連続再生"));
-    m_prevButton->setText(QStringLiteral("停止"));
-    UpdateButtons();
 }
 
 // ---------------------------------------------------------------- stepping
@@ -729,6 +734,7 @@ void CPanelDlg::OnDeleteFile() {
         ShowSelection();
     } else {
         m_resultList->SetCurSel(-1);
+        ShowFirstEntry();
     }
     ShowFileCount();
 }

@@ -148,6 +148,8 @@ private:
     void CreateViewer();
     void OnDestroy();
     void OnSearchBatch(peekar::SearchBatchEvent& batch);
+    // Shows entry 0 of the list, or clears the viewer when the list is empty.
+    void ShowFirstEntry();
     void OnResultDblClk();
     void OnNext();
     void OnPrevious();

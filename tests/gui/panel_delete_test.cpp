@@ -167,10 +167,13 @@ private slots:
         std::vector<std::string> expected = before;
         expected.erase(expected.begin() + selected);
         QCOMPARE(Entries(panel), expected);
-        // The entry now selected is the one on screen.
+        // The entry now selected is the one on screen; with none left, the
+        // viewer lets go of the deleted file (no title, nothing to draw).
         if (expectedSelection >= 0)
             QCOMPARE(g_viewWnd->windowTitle(),
                      QString::fromStdString(expected[static_cast<std::size_t>(expectedSelection)]));
+        else
+            QCOMPARE(g_viewWnd->windowTitle(), QStringLiteral("Peekar"));
         QVERIFY(!std::filesystem::exists(before[static_cast<std::size_t>(selected)]));
         QCOMPARE(panel.resultList()->GetCurSel(), expectedSelection);
         QCOMPARE(FileCount(panel), QStringLiteral("ファイル数 %1").arg(files - 1));
