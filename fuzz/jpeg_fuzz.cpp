@@ -1,52 +1,15 @@
 // Fuzz target for the JPEG decoder: DecodeJpeg over arbitrary bytes, with
 // and without colour reduction, with the bitmap, palette and PackedDib
-// outputs. Frames larger than a few megapixels are skipped so the fuzzer
-// spends its time in the parser rather than in zero-filling rows (the
-// budget check for huge frames has its own tests).
+// outputs.
 #include <cstddef>
 #include <cstdint>
 
 #include "codecs/jpeg_file.h"
-
-namespace {
-
-// Largest frame (width x height) any SOF0/SOF1 header of the input declares.
-std::uint64_t LargestFrame(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t largest = 0;
-    for (std::size_t i = 0; i + 8 < size; ++i) {
-        if (data[i] == 0xFF && (data[i + 1] == 0xC0 || data[i + 1] == 0xC1)) {
-            const std::uint64_t h = (data[i + 5] << 8) | data[i + 6];
-            const std::uint64_t w = (data[i + 7] << 8) | data[i + 8];
-            if (w * h > largest) largest = w * h;
-        }
-    }
-    return largest;
-}
-
-}  // namespace
+#include "jpeg_fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (LargestFrame(data, size) > 4u * 1024 * 1024) return 0;
-    const peekar::ByteSpan bytes(data, size);
-    const int mode = size > 0 ? data[size - 1] % 4 : 0;
-    peekar::PackedDib packed;
-    peekar::Raster bitmap;
-    peekar::Palette palette;
-    peekar::DeviceContext dc;
-    switch (mode) {
-        case 0:
-            peekar::DecodeJpeg(bytes, nullptr, nullptr, nullptr, 0, nullptr, &packed);
-            break;
-        case 1:
-            peekar::DecodeJpeg(bytes, nullptr, nullptr, nullptr, 1, nullptr, &packed);
-            break;
-        case 2:
-            peekar::DecodeJpeg(bytes, &dc, &bitmap, &palette, 0, nullptr, &packed);
-            break;
-        default:
-            dc.paletteScreen = true;
-            peekar::DecodeJpeg(bytes, &dc, &bitmap, &palette, 1, nullptr, &packed);
-            break;
-    }
-    return 0;
+    return peekar_fuzz::DecodeJpegInput(
+        data, size,
+        [](auto... args) { return peekar::DecodeJpeg(args...); },
+        [](std::uint8_t m) { return m == 0xC0 || m == 0xC1; });
 }
