@@ -15,27 +15,15 @@
 #include <unistd.h>
 
 #include "gif_test_support.h"
+#include "peer_tools.h"
 
 namespace peekar {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool Have(const char* tool) {
-    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-std::string Run(const std::string& cmd) {
-    std::string out;
-    if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        ::pclose(p);
-    }
-    return out;
-}
+using peertools::Have;
+using peertools::Run;
 
 struct PeerImage {
     int left = 0, top = 0, width = 0, height = 0;

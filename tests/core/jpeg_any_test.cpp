@@ -24,6 +24,7 @@
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_libjpeg.h"
 #include "jpeg_test_builder.h"
+#include "peer_tools.h"
 
 namespace peekar {
 namespace {
@@ -34,21 +35,8 @@ using jpegtest::Bytes;
 using jpegtest::Segment;
 using jpegtest::Sof;
 
-bool Have(const char* tool) {
-    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-std::string Run(const std::string& cmd) {
-    std::string out;
-    if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-        std::array<char, 65536> buf;
-        std::size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        ::pclose(p);
-    }
-    return out;
-}
+using peertools::Have;
+using peertools::Run;
 
 Bytes ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -494,17 +482,21 @@ TEST(JpegAny, TruncatedProgressiveFilesShowWhatLibjpegDecoded) {
     EXPECT_GT(shown, 25);
 }
 
+// A 16 x 16 progressive file made by cjpeg in `dir` (empty when cjpeg fails).
+Bytes SmallProgressiveFile(const TempDir& dir) {
+    WriteSource(dir / "src.ppm", 16, 16);
+    const std::string cmd = "cjpeg -progressive -outfile '" + (dir / "p.jpg") + "' '" + (dir / "src.ppm") + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    return ReadAll(dir / "p.jpg");
+}
+
 // A progressive file whose header declares 65500 x 65500: refused for the
 // memory budget before anything that size is made.
 TEST(JpegAny, PictureOverTheBudgetIsRefusedBeforeDecoding) {
     if (!Have("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
     TempDir dir;
-    WriteSource(dir / "src.ppm", 16, 16);
-    ASSERT_EQ(std::system(("cjpeg -progressive -outfile '" + (dir / "p.jpg") + "' '" +
-                           (dir / "src.ppm") + "'")
-                              .c_str()),
-              0);
-    Bytes file = ReadAll(dir / "p.jpg");
+    Bytes file = SmallProgressiveFile(dir);
+    ASSERT_FALSE(file.empty());
     bool patched = false;
     for (std::size_t i = 2; i + 8 < file.size() && !patched; ++i) {
         if (file[i] == 0xFF && file[i + 1] == 0xC2) {
@@ -526,12 +518,8 @@ TEST(JpegAny, PictureOverTheBudgetIsRefusedBeforeDecoding) {
 TEST(JpegAny, FileWithEndlessScansIsRefused) {
     if (!Have("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
     TempDir dir;
-    WriteSource(dir / "src.ppm", 16, 16);
-    ASSERT_EQ(std::system(("cjpeg -progressive -outfile '" + (dir / "p.jpg") + "' '" +
-                           (dir / "src.ppm") + "'")
-                              .c_str()),
-              0);
-    const Bytes file = ReadAll(dir / "p.jpg");
+    const Bytes file = SmallProgressiveFile(dir);
+    ASSERT_FALSE(file.empty());
     std::size_t lastScan = 0;
     for (std::size_t i = 2; i + 1 < file.size(); ++i) {
         if (file[i] == 0xFF && file[i + 1] == 0xDA) lastScan = i;
