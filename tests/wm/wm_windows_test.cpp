@@ -25,11 +25,11 @@
 #include "panel_fixture.h"
 #include "viewer_fixtures.h"
 #include "viewer_test_support.h"
-#include "x11_inspector.h"
+#include "x11_probe.h"
 
 using namespace panel_test;
 using namespace peekar;
-using wm_test::X11Inspector;
+using wm_test::X11Probe;
 using wm_test::Xdotool;
 
 namespace {
@@ -38,7 +38,7 @@ constexpr int kWait = 10000;
 
 // The window manager has framed the window: its frame extents are set and
 // Qt knows them.
-bool Framed(const QWidget& w, const X11Inspector& x) {
+bool Framed(const QWidget& w, const X11Probe& x) {
     return w.isVisible() && x.FrameExtents(static_cast<xcb_window_t>(w.winId())).size() == 4 &&
            w.frameGeometry() != w.geometry();
 }
@@ -46,7 +46,7 @@ bool Framed(const QWidget& w, const X11Inspector& x) {
 xcb_window_t Xid(const QWidget& w) { return static_cast<xcb_window_t>(w.winId()); }
 
 // Position of a window in the window manager's stacking order, bottom 0.
-int StackIndex(const X11Inspector& x, const QWidget& w) {
+int StackIndex(const X11Probe& x, const QWidget& w) {
     const std::vector<std::uint32_t> order = x.Stacking();
     for (std::size_t i = 0; i < order.size(); ++i)
         if (order[i] == Xid(w)) return static_cast<int>(i);
@@ -85,7 +85,7 @@ private slots:
     void initTestCase() {
         m_home = std::make_unique<TempHome>();
         m_folder = MakeTree(m_home->path() + "/pics", {"a.bmp", "b.bmp"});
-        X11Inspector x;
+        X11Probe x;
         QVERIFY2(x.ok(), "no X display: run under tests/wm/run-with-wm.sh");
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "Qt must run on its X11 platform");
     }
@@ -94,7 +94,7 @@ private slots:
     // key rules stand) and check box 1012 of the options sheet, each twice,
     // all inside the panel's running modal loop.
     void alwaysOnTopKeepsThePanelRunning() {
-        X11Inspector x;
+        X11Probe x;
         CKeyFilter keyRules;
         qApp->installEventFilter(&keyRules);
         AppSettings s = Settings(m_folder);
@@ -177,7 +177,7 @@ private slots:
     void outerRectanglesRoundTrip() {
         QFETCH(QList<int>, stored);
         QFETCH(QList<int>, expected);
-        X11Inspector x;
+        X11Probe x;
         AppSettings s = Settings(m_folder);
         s.CLeft = stored[0];
         s.CTop = stored[1];
@@ -217,7 +217,7 @@ private slots:
     void growingStaysOnTheAvailableArea() {
         QFETCH(QSize, picture);
         QFETCH(QSize, client);
-        X11Inspector x;
+        X11Probe x;
         const std::string path = m_pictures.filePath(QStringLiteral("big.bmp")).toStdString();
         QVERIFY(viewer_fixtures::WriteBmp(path, picture.width(), picture.height(), [](int, int) { return 0x3366CCu; }));
         ViewerHarness h;
@@ -259,7 +259,7 @@ private slots:
         QFETCH(bool, minimise);
         QFETCH(bool, maximise);
         QFETCH(bool, close);
-        X11Inspector x;
+        X11Probe x;
         AppSettings s = Settings(m_folder);
         CPanelDlg panel(s);
         std::atomic<int> abortFlag{0};
@@ -276,9 +276,9 @@ private slots:
         }
         QVERIFY(w);
         QTRY_VERIFY_WITH_TIMEOUT(Framed(*w, x), kWait);
-        QCOMPARE(x.AsksFor(Xid(*w), X11Inspector::kMwmFuncMinimize), minimise);
-        QCOMPARE(x.AsksFor(Xid(*w), X11Inspector::kMwmFuncMaximize), maximise);
-        QCOMPARE(x.AsksFor(Xid(*w), X11Inspector::kMwmFuncClose), close);
+        QCOMPARE(x.AsksFor(Xid(*w), X11Probe::kMwmFuncMinimize), minimise);
+        QCOMPARE(x.AsksFor(Xid(*w), X11Probe::kMwmFuncMaximize), maximise);
+        QCOMPARE(x.AsksFor(Xid(*w), X11Probe::kMwmFuncClose), close);
         QTRY_COMPARE_WITH_TIMEOUT(x.Allows(Xid(*w), "_NET_WM_ACTION_MAXIMIZE_VERT"), maximise, kWait);
         QCOMPARE(x.Allows(Xid(*w), "_NET_WM_ACTION_MAXIMIZE_HORZ"), maximise);
         if (own) own->close();
@@ -294,7 +294,7 @@ private slots:
     }
     void restoringThePanelRestoresTheViewer() {
         QFETCH(bool, maximised);
-        X11Inspector x;
+        X11Probe x;
         AppSettings s = Settings(m_folder);
         CPanelDlg panel(s);
         QTRY_VERIFY_WITH_TIMEOUT(Framed(panel, x) && Framed(*g_viewWnd, x), kWait);
@@ -341,7 +341,7 @@ private slots:
     // A video window that appears while the viewer has the keyboard leaves
     // it there: the viewer's keys go on working.
     void videoWindowLeavesTheKeysToTheViewer() {
-        X11Inspector x;
+        X11Probe x;
         ViewerHarness h;
         h.SetEntries({"/a.avi", "/b.avi"});
         h.view->Create(QRect(100, 100, 400, 300));

@@ -16,12 +16,12 @@
 
 namespace wm_test {
 
-class X11Inspector {
+class X11Probe {
 public:
-    X11Inspector() : m_c(xcb_connect(nullptr, nullptr)) {}
-    ~X11Inspector() { xcb_disconnect(m_c); }
-    X11Inspector(const X11Inspector&) = delete;
-    X11Inspector& operator=(const X11Inspector&) = delete;
+    X11Probe() : m_c(xcb_connect(nullptr, nullptr)) {}
+    ~X11Probe() { xcb_disconnect(m_c); }
+    X11Probe(const X11Probe&) = delete;
+    X11Probe& operator=(const X11Probe&) = delete;
 
     bool ok() const { return xcb_connection_has_error(m_c) == 0; }
 
