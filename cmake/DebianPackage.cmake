@@ -1,6 +1,7 @@
 # `cpack -G DEB` in a configured build folder (see `make deb`): one package,
 # peekar, installed under /usr. Library dependencies come from
-# dpkg-shlibdeps; the runtime pieces no library links are named here.
+# dpkg-shlibdeps and, for the libraries opened when needed, from their
+# packages' shlibs entries; the runtime pieces no library links are named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME peekar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -34,5 +35,46 @@ decoders and the folder search from the command line.")
 # plugin.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-x, timgm6mb-soundfont, fonts-ipafont-gothic, qt6-translations-l10n, qt6-qpa-plugins")
+
+# libpng and libjpeg are opened when first needed (cmake/CodecLibraries.cmake),
+# so dpkg-shlibdeps does not see them in the programs. Their dependencies are
+# what it would have written: the shlibs entry of the package that holds
+# each library.
+function(peekar_shlibs_dependency variable soname file)
+  set(${variable} "" PARENT_SCOPE)
+  if(NOT soname MATCHES "^(.+)\\.so\\.(.+)$")
+    return()
+  endif()
+  set(entry "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
+  execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:]+)")
+    return()
+  endif()
+  set(package ${CMAKE_MATCH_1})
+  execute_process(COMMAND dpkg-query --control-show ${package} shlibs
+    OUTPUT_VARIABLE shlibs RESULT_VARIABLE status ERROR_QUIET)
+  if(status EQUAL 0)
+    string(REPLACE "\n" ";" lines "${shlibs}")
+    foreach(line IN LISTS lines)
+      string(FIND "${line}" "${entry}" at)
+      if(at EQUAL 0)
+        string(LENGTH "${entry}" skip)
+        string(SUBSTRING "${line}" ${skip} -1 dependency)
+        set(${variable} "${dependency}" PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endif()
+  set(${variable} ${package} PARENT_SCOPE)
+endfunction()
+
+foreach(library LIBPNG LIBJPEG)
+  peekar_shlibs_dependency(dependency ${PEEKAR_${library}_SONAME} ${PEEKAR_${library}_FILE})
+  if(dependency)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${dependency}")
+  else()
+    message(WARNING "no package found for ${PEEKAR_${library}_SONAME}; the Debian package will not depend on it")
+  endif()
+endforeach()
 
 include(CPack)

@@ -1,13 +1,12 @@
 #include "codecs/icon_writer_full.h"
 
-#include <png.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstring>
 
 #include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
+#include "codecs/png_library.h"
 #include "platform/file_replace.h"
 
 namespace peekar {
@@ -57,11 +56,13 @@ bool EncodePng(const Pixels& p, std::vector<std::uint8_t>& out) {
     image.height = static_cast<png_uint_32>(p.height);
     image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
     const auto stride = static_cast<png_int_32>(p.width * 4);
+    const PngLibrary* png = Libpng();
+    if (!png) return false;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, p.colour.data(), stride, nullptr))
+    if (!png->writeToMemory(&image, nullptr, &size, 0, p.colour.data(), stride, nullptr))
         return false;
     out.resize(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, p.colour.data(), stride, nullptr))
+    if (!png->writeToMemory(&image, out.data(), &size, 0, p.colour.data(), stride, nullptr))
         return false;
     out.resize(size);
     return true;

@@ -1,7 +1,5 @@
 #include "codecs/jpeg_idct.h"
 
-#include <cmath>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define PEEKAR_JPEG_AVX2 1
@@ -11,17 +9,17 @@ namespace peekar {
 
 namespace {
 
-struct CosineTableHolder {
-    JpegCosineTable t;
-    CosineTableHolder() {
-        const double c = 0.196349540875;
-        for (int k = 0; k < 8; ++k) {
-            for (int n = 0; n < 8; ++n) {
-                t[k][n] = k == 0 ? static_cast<std::int32_t>(16384.0 / std::sqrt(8.0))
-                                 : static_cast<std::int32_t>(16384.0 * std::cos((2 * n + 1) * k * c) / 2);
-            }
-        }
-    }
+// T[k][n], written out: the decoder needs no floating point and the
+// program no maths library.
+constexpr JpegCosineTable kCosineTable = {
+    {5792, 5792, 5792, 5792, 5792, 5792, 5792, 5792},
+    {8034, 6811, 4551, 1598, -1598, -4551, -6811, -8034},
+    {7568, 3134, -3134, -7568, -7568, -3134, 3134, 7568},
+    {6811, -1598, -8034, -4551, 4551, 8034, 1598, -6811},
+    {5792, -5792, -5792, 5792, 5792, -5792, -5792, 5792},
+    {4551, -8034, 1598, 6811, -6811, -1598, 8034, -4551},
+    {3134, -7568, 7568, -3134, -3134, 7568, -7568, 3134},
+    {1598, -4551, 6811, -8034, 8034, -6811, 4551, -1598},
 };
 
 // The table's values (tested against it): T[0][n] = T[4][0] = 5792,
@@ -203,10 +201,7 @@ bool HaveAvx2() {
 
 }  // namespace
 
-const JpegCosineTable& CosineTable() {
-    static const CosineTableHolder holder;
-    return holder.t;
-}
+const JpegCosineTable& CosineTable() { return kCosineTable; }
 
 void InverseDctReference(const std::int32_t* coefficients, std::int32_t* samples) {
     const JpegCosineTable& table = CosineTable();

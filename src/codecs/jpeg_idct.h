@@ -10,7 +10,7 @@
 namespace peekar {
 
 // T[k][n]: frequency k, spatial position n. T[0][n] = 5792; for k >= 1,
-// trunc(16384 * cos((2n + 1) * k * 0.196349540875) / 2). Computed once.
+// trunc(16384 * cos((2n + 1) * k * 0.196349540875) / 2).
 using JpegCosineTable = std::int32_t[8][8];
 const JpegCosineTable& CosineTable();
 

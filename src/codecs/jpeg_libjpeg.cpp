@@ -1,9 +1,8 @@
 #include "codecs/jpeg_libjpeg.h"
 
 #include <csetjmp>
-#include <cstdio>
 
-#include <jpeglib.h>
+#include "codecs/jpeg_library.h"
 // jerror.h after jpeglib.h: it defines the J_MESSAGE_CODE values.
 #include <jerror.h>
 
@@ -32,6 +31,7 @@ struct ScanCounter {
 // Everything one decode needs, as plain data: the region between setjmp
 // and a longjmp back to it holds no object with a destructor.
 struct LibjpegRun {
+    const JpegLibrary* jpeg;
     jpeg_decompress_struct cinfo;
     ErrorReturn error;
     ScanCounter scans;
@@ -117,7 +117,7 @@ void ReadRows(LibjpegRun& run) {
                                                      JPOOL_IMAGE, cinfo.output_width * 4, 1);
         while (cinfo.output_scanline < cinfo.output_height) {
             const JDIMENSION y = cinfo.output_scanline;
-            if (jpeg_read_scanlines(&cinfo, line, 1) != 1) break;
+            if (run.jpeg->readScanlines(&cinfo, line, 1) != 1) break;
             CmykRowToBgr(line[0], DibRow(out, y), cinfo.output_width);
             run.rowsMade = cinfo.output_scanline;
         }
@@ -131,7 +131,7 @@ void ReadRows(LibjpegRun& run) {
         JDIMENSION count = cinfo.output_height - y;
         if (count > kBatch) count = kBatch;
         for (JDIMENSION i = 0; i < count; ++i) rows[i] = DibRow(out, y + i);
-        if (jpeg_read_scanlines(&cinfo, rows, count) == 0) break;
+        if (run.jpeg->readScanlines(&cinfo, rows, count) == 0) break;
         run.rowsMade = cinfo.output_scanline;
     }
 }
@@ -139,29 +139,30 @@ void ReadRows(LibjpegRun& run) {
 // The libjpeg calls. Returns the result code; run.rowsMade tells how many
 // rows were decoded before an error.
 int RunLibjpeg(LibjpegRun& run, ByteSpan file) {
+    const JpegLibrary& jpeg = *run.jpeg;
     jpeg_decompress_struct& cinfo = run.cinfo;
-    cinfo.err = jpeg_std_error(&run.error.pub);
+    cinfo.err = jpeg.stdError(&run.error.pub);
     run.error.pub.error_exit = JumpBack;
     run.error.pub.emit_message = NoMessage;
     run.error.pub.output_message = NoOutput;
     if (setjmp(run.error.jump) != 0) {
         const int result = run.rowsMade > 0 ? kJpegOk : ResultOfError(run);
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroyDecompress(&cinfo);
         return result;
     }
-    jpeg_create_decompress(&cinfo);
+    jpeg.createDecompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
     // libjpeg's own buffers (the coefficients of a progressive picture)
     // are held to the picture budget too.
     cinfo.mem->max_memory_to_use = static_cast<long>(PictureBudgetBytes());
     run.scans.pub.progress_monitor = CountScans;
     run.scans.overLimit = false;
     cinfo.progress = &run.scans.pub;
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    jpeg.memSrc(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg.readHeader(&cinfo, TRUE);
     cinfo.out_color_space = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK
                                 ? JCS_CMYK
                                 : JCS_EXT_BGR;
-    jpeg_calc_output_dimensions(&cinfo);
+    jpeg.calcOutputDimensions(&cinfo);
     // Our rows are made before libjpeg allocates its own, so a picture over
     // the budget is refused at once.
     const JDIMENSION width = cinfo.output_width;
@@ -171,13 +172,13 @@ int RunLibjpeg(LibjpegRun& run, ByteSpan file) {
                       static_cast<std::uint16_t>(height)) ||
         (run.reduce == 1 && !PrepareDib8(*run.out, static_cast<std::uint16_t>(width),
                                          static_cast<std::uint16_t>(height)))) {
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroyDecompress(&cinfo);
         return kJpegNoMemory;
     }
-    jpeg_start_decompress(&cinfo);
+    jpeg.startDecompress(&cinfo);
     ReadRows(run);
     // The rest of the file (normally the end marker) is not needed.
-    jpeg_destroy_decompress(&cinfo);
+    jpeg.destroyDecompress(&cinfo);
     return run.rowsMade > 0 ? kJpegOk : kJpegNotJpeg;
 }
 
@@ -188,10 +189,13 @@ int DecodeJpegWithLibjpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap
                           PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
+    const JpegLibrary* jpeg = Libjpeg();
+    if (!jpeg) return kJpegUnsupported;
     DibOutput out;
     out.reduce = reduce;
     if (reduce == 1) TheColourReducer().Reset(1);
     LibjpegRun run{};
+    run.jpeg = jpeg;
     run.out = &out;
     run.reduce = reduce;
     const int result = RunLibjpeg(run, file);

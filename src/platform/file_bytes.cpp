@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
 #include "platform/file_open.h"
 
@@ -23,22 +22,20 @@ FileBytes FileBytes::Read(const std::string& path, std::uint64_t limit) {
     }
     const auto size = static_cast<std::size_t>(length);
     // The file's size as fstat gave it: bytes it gains later are not read.
-    result.m_data.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
-    if (!result.m_data) {
+    if (!result.m_data.Allocate(size)) {
         result.m_status = Status::NoMemory;
         return result;
     }
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd.get(), result.m_data.get() + done, size - done);
+        const ssize_t n = ::read(fd.get(), result.m_data.data() + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {  // a read error, or the file shrank under us
-            result.m_data.reset();
+            result.m_data = ZeroedBytes();
             return result;
         }
         done += static_cast<std::size_t>(n);
     }
-    result.m_size = size;
     result.m_status = Status::Ok;
     return result;
 }

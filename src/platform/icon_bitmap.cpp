@@ -1,11 +1,10 @@
 #include "platform/icon_bitmap.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "codecs/png_library.h"
 #include "codecs/size_budget.h"
 #include "codecs/zeroed_bytes.h"
 
@@ -35,12 +34,13 @@ bool BeginDecode(std::uint64_t width, std::uint64_t height, IconDecodeBudget* bu
 bool BeginPng(ByteSpan bytes, png_image& image, IconDecodeBudget* budget) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    const PngLibrary* png = Libpng();
+    if (!png || !png->beginReadFromMemory(&image, bytes.data(), bytes.size())) return false;
     if (image.width == 0 || image.height == 0 || image.width > kMaxIconSide ||
         image.height > kMaxIconSide ||
         !CheckedSize(image.width, image.height, 0, kIconPixelBudgetBytes / 4) ||
         !BeginDecode(image.width, image.height, budget)) {
-        png_image_free(&image);
+        png->free(&image);
         return false;
     }
     image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
@@ -49,11 +49,15 @@ bool BeginPng(ByteSpan bytes, png_image& image, IconDecodeBudget* budget) {
 
 // Decodes the pixels of a begun PNG into width x height words.
 bool FinishPng(png_image& image, std::uint32_t* pixels) {
-    const bool ok = png_image_finish_read(&image, nullptr, pixels,
-                                          static_cast<png_int_32>(image.width * 4), nullptr) != 0;
-    png_image_free(&image);
+    const PngLibrary& png = *Libpng();
+    const bool ok = png.finishRead(&image, nullptr, pixels,
+                                   static_cast<png_int_32>(image.width * 4), nullptr) != 0;
+    png.free(&image);
     return ok;
 }
+
+// Frees a begun PNG that is not decoded after all.
+void AbandonPng(png_image& image) { Libpng()->free(&image); }
 
 bool DecodePng(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
     png_image image;
@@ -336,7 +340,7 @@ bool DecodeIconImageAt(ByteSpan bytes, int width, int height, IconBitmap& out,
     if (!BeginPng(bytes, image, budget)) return false;
     ZeroedBytes pixels;
     if (!pixels.Allocate(static_cast<std::size_t>(image.width) * image.height * 4)) {
-        png_image_free(&image);
+        AbandonPng(image);
         return false;
     }
     auto* colour = reinterpret_cast<std::uint32_t*>(pixels.data());

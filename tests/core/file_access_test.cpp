@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -174,6 +175,26 @@ TEST_F(FileAccess, ReadsWholeFilesWithinTheLimit) {
     EXPECT_TRUE(empty.ok());
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_EQ(FileBytes::Read(Path("missing"), 10).status(), FileBytes::Status::CannotOpen);
+}
+
+TEST_F(FileAccess, ReadsEveryByteWhateverKindOfBufferHoldsIt) {
+    // Small files go to the heap, from 1 MiB to fresh pages, from 4 MiB to
+    // large pages: each byte must come back, the last ones included.
+    const std::size_t sizes[] = {1, 4095, (1u << 20) - 1, 1u << 20, (4u << 20) - 1, 4u << 20,
+                                 (6u << 20) + 3};
+    for (const std::size_t size : sizes) {
+        std::string content(size, '\0');
+        std::uint32_t x = static_cast<std::uint32_t>(size);
+        for (char& c : content) {
+            x = x * 1664525u + 1013904223u;
+            c = static_cast<char>(x >> 24);
+        }
+        Write(Path("sized"), content);
+        const FileBytes file = FileBytes::Read(Path("sized"), size);
+        ASSERT_TRUE(file.ok()) << size;
+        ASSERT_EQ(file.size(), size);
+        EXPECT_EQ(std::memcmp(content.data(), file.bytes().data(), size), 0) << size;
+    }
 }
 
 TEST_F(FileAccess, PathsLongerThanTheSystemLimitWork) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -329,14 +330,19 @@ TEST(JpegDecoder, SegmentsRunningPastTheEndEndTheWalk) {
 }
 
 TEST(JpegDecoder, CosineTableIsTheTruncatedScaledCosine) {
+    // Every entry against the formula, evaluated here in double precision.
     const JpegCosineTable& t = CosineTable();
-    const int row1[8] = {8034, 6811, 4551, 1598, -1598, -4551, -6811, -8034};
-    const int row6[8] = {3134, -7568, 7568, -3134, -3134, 7568, -7568, 3134};
-    for (int n = 0; n < 8; ++n) {
-        EXPECT_EQ(t[0][n], 5792);
-        EXPECT_EQ(t[1][n], row1[n]);
-        EXPECT_EQ(t[6][n], row6[n]);
+    for (int k = 0; k < 8; ++k) {
+        for (int n = 0; n < 8; ++n) {
+            const double c = 0.196349540875;
+            const auto expected = k == 0 ? static_cast<std::int32_t>(16384.0 / std::sqrt(8.0))
+                                         : static_cast<std::int32_t>(16384.0 * std::cos((2 * n + 1) * k * c) / 2);
+            EXPECT_EQ(t[k][n], expected) << "k " << k << " n " << n;
+        }
     }
+    EXPECT_EQ(t[0][0], 5792);
+    EXPECT_EQ(t[1][3], 1598);
+    EXPECT_EQ(t[6][1], -7568);
 }
 
 TEST(JpegDecoder, FastInverseDctsGiveExactlyTheDirectProduct) {
