@@ -1,11 +1,12 @@
 // ZeroedBytes: a fixed-size byte buffer that starts all zero, for decoded
-// pixels. Blocks of 1 MiB and more are mapped straight from the system as
-// fresh zero pages, so the buffer is not written twice (once to clear it,
-// once by the decoder); from 4 MiB on they are put on large pages where the
-// system allows them, so that writing them costs a few page faults instead
-// of one per 4 KiB page (and copying them fewer address translations).
-// Small blocks come from calloc. It cannot grow or shrink: a new size means
-// a new buffer, zero again.
+// pixels and the contents of files read whole. Blocks of 1 MiB and more are
+// mapped straight from the system as fresh zero pages, so the buffer is not
+// written twice (once to clear it, once by the decoder or the read); from
+// 4 MiB on they are put on large pages where the system allows them, so
+// that writing them costs a few page faults instead of one per 4 KiB page
+// (and copying them fewer address translations). Small blocks come from
+// calloc. It cannot grow or shrink: a new size means a new buffer, zero
+// again.
 #pragma once
 
 #include <sys/mman.h>
