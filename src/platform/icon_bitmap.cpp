@@ -30,44 +30,42 @@ bool BeginDecode(std::uint64_t width, std::uint64_t height, IconDecodeBudget* bu
 
 // Reads a PNG's header (IHDR) and checks and charges its size, before any
 // pixel buffer is made; libpng then reads only the chunks that change
-// pixels. False (the image freed) when the PNG is refused.
-bool BeginPng(ByteSpan bytes, png_image& image, IconDecodeBudget* budget) {
+// pixels. Returns the library that holds the begun image, or null (the
+// image freed) when the PNG is refused.
+const PngLibrary* BeginPng(ByteSpan bytes, png_image& image, IconDecodeBudget* budget) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     const PngLibrary* png = Libpng();
-    if (!png || !png->beginReadFromMemory(&image, bytes.data(), bytes.size())) return false;
+    if (!png || !png->beginReadFromMemory(&image, bytes.data(), bytes.size())) return nullptr;
     if (image.width == 0 || image.height == 0 || image.width > kMaxIconSide ||
         image.height > kMaxIconSide ||
         !CheckedSize(image.width, image.height, 0, kIconPixelBudgetBytes / 4) ||
         !BeginDecode(image.width, image.height, budget)) {
         png->free(&image);
-        return false;
+        return nullptr;
     }
     image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-    return true;
+    return png;
 }
 
 // Decodes the pixels of a begun PNG into width x height words.
-bool FinishPng(png_image& image, std::uint32_t* pixels) {
-    const PngLibrary& png = *Libpng();
+bool FinishPng(const PngLibrary& png, png_image& image, std::uint32_t* pixels) {
     const bool ok = png.finishRead(&image, nullptr, pixels,
                                    static_cast<png_int_32>(image.width * 4), nullptr) != 0;
     png.free(&image);
     return ok;
 }
 
-// Frees a begun PNG that is not decoded after all.
-void AbandonPng(png_image& image) { Libpng()->free(&image); }
-
 bool DecodePng(ByteSpan bytes, IconBitmap& out, IconDecodeBudget* budget) {
     png_image image;
-    if (!BeginPng(bytes, image, budget)) return false;
+    const PngLibrary* png = BeginPng(bytes, image, budget);
+    if (!png) return false;
     IconBitmap bitmap;
     bitmap.width = static_cast<int>(image.width);
     bitmap.height = static_cast<int>(image.height);
     bitmap.alpha = true;
     bitmap.colour.resize(static_cast<std::size_t>(image.width) * image.height);
-    if (!FinishPng(image, bitmap.colour.data())) return false;
+    if (!FinishPng(*png, image, bitmap.colour.data())) return false;
     out = std::move(bitmap);
     return true;
 }
@@ -337,14 +335,15 @@ bool DecodeIconImageAt(ByteSpan bytes, int width, int height, IconBitmap& out,
     // The full-size pixels live only until they are scaled, in fresh zero
     // pages: a large image costs its decoding, not a clearing pass as well.
     png_image image;
-    if (!BeginPng(bytes, image, budget)) return false;
+    const PngLibrary* png = BeginPng(bytes, image, budget);
+    if (!png) return false;
     ZeroedBytes pixels;
     if (!pixels.Allocate(static_cast<std::size_t>(image.width) * image.height * 4)) {
-        AbandonPng(image);
+        png->free(&image);
         return false;
     }
     auto* colour = reinterpret_cast<std::uint32_t*>(pixels.data());
-    if (!FinishPng(image, colour)) return false;
+    if (!FinishPng(*png, image, colour)) return false;
     const PixelView view{static_cast<int>(image.width), static_cast<int>(image.height), true, colour,
                          nullptr};
     if (view.width == width && view.height == height) {
