@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/icon_extract.h"
-#include "platform/raster.h"
+#include "files/icon_extract.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

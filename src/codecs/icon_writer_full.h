@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/icon_image.h"
+#include "codecs/icon_image.h"
 
 namespace peekar {
 

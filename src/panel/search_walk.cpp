@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/icon_byte_source.h"
-#include "platform/icon_reader.h"
+#include "codecs/icon_byte_source.h"
+#include "codecs/icon_reader.h"
 
 namespace peekar {
 

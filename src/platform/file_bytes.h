@@ -14,7 +14,7 @@
 #include <string>
 
 #include "codecs/byte_reader.h"
-#include "codecs/zeroed_bytes.h"
+#include "platform/zeroed_bytes.h"
 
 namespace peekar {
 

@@ -1,8 +1,8 @@
 // peekar-tool icons FILE: the number of icons the icon search lists for FILE.
 #include <cstdio>
 
-#include "platform/icon_byte_source.h"
-#include "platform/icon_reader.h"
+#include "codecs/icon_byte_source.h"
+#include "codecs/icon_reader.h"
 #include "tool/tool_commands.h"
 
 namespace peekar::tool {

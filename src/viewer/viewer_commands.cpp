@@ -17,7 +17,7 @@
 #include "codecs/icon_writer_full.h"
 #include "codecs/jpeg_any.h"
 #include "panel/drop_blocks.h"
-#include "platform/icon_image_set.h"
+#include "codecs/icon_image_set.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/dialog_provider.h"
 #include "viewer/icon_save_types.h"

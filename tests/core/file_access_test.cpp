@@ -31,8 +31,8 @@
 #include "platform/file_bytes.h"
 #include "platform/file_open.h"
 #include "platform/file_replace.h"
-#include "platform/icon_byte_source.h"
-#include "platform/icon_extract.h"
+#include "codecs/icon_byte_source.h"
+#include "files/icon_extract.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;

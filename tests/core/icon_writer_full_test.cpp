@@ -17,11 +17,11 @@
 #include "codecs/byte_reader.h"
 #include "codecs/icon_writer_full.h"
 #include "icon_test_files.h"
-#include "platform/icon_bitmap.h"
-#include "platform/icon_extract.h"
-#include "platform/icon_image.h"
-#include "platform/icon_image_set.h"
-#include "platform/icon_reader.h"
+#include "codecs/icon_bitmap.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_image_set.h"
+#include "codecs/icon_reader.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;

@@ -21,7 +21,7 @@
 #include "app/file_kind.h"
 #include "app/option_sheet.h"
 #include "codecs/icon_writer.h"
-#include "platform/icon_image_set.h"
+#include "codecs/icon_image_set.h"
 #include "commands_dialogs.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/wallpaper.h"

@@ -17,8 +17,8 @@
 
 #include "codecs/icon_writer.h"
 #include "commands_dialogs.h"
-#include "platform/icon_extract.h"
-#include "platform/icon_image_set.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image_set.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/view_wnd.h"
 #include "viewer_fixtures.h"

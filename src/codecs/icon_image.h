@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/icon_extract.h"
+#include "files/icon_extract.h"
 
 namespace peekar {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ani_reader.h"
-#include "platform/icon_bitmap.h"
-#include "platform/icon_byte_source.h"
-#include "platform/icon_image.h"
+#include "codecs/ani_reader.h"
+#include "codecs/icon_bitmap.h"
+#include "codecs/icon_byte_source.h"
+#include "codecs/icon_image.h"
 
 namespace peekar {
 

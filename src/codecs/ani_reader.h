@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "codecs/byte_reader.h"
-#include "platform/icon_bitmap.h"
-#include "platform/icon_image.h"
+#include "codecs/icon_bitmap.h"
+#include "codecs/icon_image.h"
 
 namespace peekar {
 

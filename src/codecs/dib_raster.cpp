@@ -1,4 +1,4 @@
-#include "platform/dib_raster.h"
+#include "codecs/dib_raster.h"
 
 #include <algorithm>
 #include <bit>

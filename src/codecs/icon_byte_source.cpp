@@ -1,4 +1,4 @@
-#include "platform/icon_byte_source.h"
+#include "codecs/icon_byte_source.h"
 
 #include <cerrno>
 #include <cstring>

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/icon_bitmap.h"
-#include "platform/icon_byte_source.h"
-#include "platform/icon_directory.h"
-#include "platform/icon_image.h"
+#include "codecs/icon_bitmap.h"
+#include "codecs/icon_byte_source.h"
+#include "codecs/icon_directory.h"
+#include "codecs/icon_image.h"
 
 namespace peekar {
 

@@ -1,10 +1,10 @@
-#include "platform/ani_reader.h"
+#include "codecs/ani_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ico_reader.h"
-#include "platform/icon_byte_source.h"
+#include "codecs/ico_reader.h"
+#include "codecs/icon_byte_source.h"
 
 namespace peekar {
 namespace {

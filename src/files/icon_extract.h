@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/raster.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

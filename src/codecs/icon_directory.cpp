@@ -1,4 +1,4 @@
-#include "platform/icon_directory.h"
+#include "codecs/icon_directory.h"
 
 #include <cstdlib>
 #include <limits>

@@ -4,7 +4,7 @@
 // loops or deep nesting is never followed further than three levels.
 #include <algorithm>
 
-#include "platform/program_resources.h"
+#include "codecs/program_resources.h"
 
 namespace peekar {
 namespace {

@@ -1,8 +1,8 @@
 // Drawing icons onto a raster the way the screen does: masked images by the
 // AND mask then the XOR image, 32-bit and PNG images blended by their alpha.
-#include "platform/icon_bitmap.h"
-#include "platform/icon_extract.h"
-#include "platform/icon_image.h"
+#include "codecs/icon_bitmap.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image.h"
 
 namespace peekar {
 namespace {

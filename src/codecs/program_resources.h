@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/icon_byte_source.h"
+#include "codecs/icon_byte_source.h"
 
 namespace peekar {
 

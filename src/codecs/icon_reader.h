@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "codecs/byte_reader.h"
-#include "platform/icon_bitmap.h"
-#include "platform/icon_byte_source.h"
-#include "platform/icon_image.h"
+#include "codecs/icon_bitmap.h"
+#include "codecs/icon_byte_source.h"
+#include "codecs/icon_image.h"
 
 namespace peekar {
 

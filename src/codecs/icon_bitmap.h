@@ -3,7 +3,7 @@
 #pragma once
 
 #include "codecs/byte_reader.h"
-#include "platform/icon_image.h"
+#include "codecs/icon_image.h"
 
 namespace peekar {
 

@@ -1,4 +1,4 @@
-#include "platform/icon_bitmap.h"
+#include "codecs/icon_bitmap.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 
 #include "codecs/png_library.h"
 #include "codecs/size_budget.h"
-#include "codecs/zeroed_bytes.h"
+#include "platform/zeroed_bytes.h"
 
 namespace peekar {
 namespace {

@@ -1,14 +1,14 @@
-#include "platform/icon_image_set.h"
+#include "codecs/icon_image_set.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
 
-#include "platform/ico_reader.h"
-#include "platform/icon_directory.h"
-#include "platform/icon_reader.h"
-#include "platform/program_resources.h"
+#include "codecs/ico_reader.h"
+#include "codecs/icon_directory.h"
+#include "codecs/icon_reader.h"
+#include "codecs/program_resources.h"
 
 namespace peekar {
 namespace {

@@ -4,7 +4,7 @@
 // table order.
 #include <algorithm>
 
-#include "platform/program_resources.h"
+#include "codecs/program_resources.h"
 
 namespace peekar {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/program_resources.h"
+#include "codecs/program_resources.h"
 
 namespace peekar {
 

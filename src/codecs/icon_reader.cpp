@@ -1,17 +1,17 @@
 // ExtractIconCount and ExtractIcon over the icon readers: the file kind is
 // told by its first bytes, whatever its name.
-#include "platform/icon_extract.h"
+#include "files/icon_extract.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "platform/ani_reader.h"
-#include "platform/ico_reader.h"
-#include "platform/icon_bitmap.h"
-#include "platform/icon_directory.h"
-#include "platform/icon_reader.h"
-#include "platform/program_resources.h"
+#include "codecs/ani_reader.h"
+#include "codecs/ico_reader.h"
+#include "codecs/icon_bitmap.h"
+#include "codecs/icon_directory.h"
+#include "codecs/icon_reader.h"
+#include "codecs/program_resources.h"
 
 namespace peekar {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ico_reader.h"
+#include "codecs/ico_reader.h"
 
 #include <algorithm>
 #include <utility>
