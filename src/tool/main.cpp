@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/build_info.h"
+#include "model/build_info.h"
 #include "tool/tool_commands.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/native_path.h"
-#include "app/path_helpers.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
 #include "platform/file_replace.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/native_path.h"
+#include "model/native_path.h"
 
 namespace peekar {
 

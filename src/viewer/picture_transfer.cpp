@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "codecs/byte_reader.h"
-#include "panel/clipboard_drag.h"
+#include "transfer/clipboard_drag.h"
 #include "codecs/dib_raster.h"
 #include "files/icon_extract.h"
 #include "codecs/raster.h"

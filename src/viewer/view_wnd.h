@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "model/app_settings.h"
 #include "codecs/gif_canvas.h"
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 
-#include "app/app_settings_store.h"
+#include "model/app_settings_store.h"
 
 using peekar::AppSettings;
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_kind.h"
-#include "app/option_sheet.h"
+#include "model/file_kind.h"
+#include "viewer/option_sheet.h"
 #include "codecs/icon_writer.h"
 #include "codecs/icon_image_set.h"
 #include "commands_dialogs.h"

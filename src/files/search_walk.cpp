@@ -1,4 +1,4 @@
-#include "panel/search_walk.h"
+#include "files/search_walk.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "app/app_settings.h"
+#include "model/app_settings.h"
 
 namespace peekar {
 

@@ -1,4 +1,4 @@
-#include "app/app_settings_store.h"
+#include "model/app_settings_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "app/file_uri.h"
-#include "app/native_path.h"
+#include "model/file_uri.h"
+#include "model/native_path.h"
 #include "platform/file_bytes.h"
 
 namespace peekar {

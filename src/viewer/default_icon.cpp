@@ -1,4 +1,4 @@
-#include "app/default_icon.h"
+#include "viewer/default_icon.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,8 +10,8 @@
 #include <cctype>
 #include <climits>
 
-#include "app/native_path.h"
-#include "app/path_helpers.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
 
 namespace peekar {
 

@@ -1,4 +1,4 @@
-#include "app/file_uri.h"
+#include "model/file_uri.h"
 
 namespace peekar {
 

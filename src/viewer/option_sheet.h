@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/app_settings.h"
+#include "model/app_settings.h"
 
 class QCheckBox;
 class QTabWidget;

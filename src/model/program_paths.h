@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_settings.h"
+#include "model/app_settings.h"
 
 namespace peekar {
 

@@ -1,8 +1,8 @@
-#include "app/kind_list.h"
+#include "panel/kind_list.h"
 
 #include <QListWidget>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 
 namespace peekar {
 

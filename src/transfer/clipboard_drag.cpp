@@ -1,4 +1,4 @@
-#include "panel/clipboard_drag.h"
+#include "transfer/clipboard_drag.h"
 
 #include <QClipboard>
 #include <QDrag>
@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "app/file_uri.h"
-#include "app/native_path.h"
-#include "panel/drop_blocks.h"
+#include "model/file_uri.h"
+#include "model/native_path.h"
+#include "transfer/drop_blocks.h"
 #include "panel/image_list.h"
 
 namespace peekar {

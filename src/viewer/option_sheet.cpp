@@ -1,4 +1,4 @@
-#include "app/option_sheet.h"
+#include "viewer/option_sheet.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "app/program_paths.h"
+#include "model/program_paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/build_info.h"
-#include "app/path_helpers.h"
+#include "model/build_info.h"
+#include "model/path_helpers.h"
 
 namespace peekar {
 

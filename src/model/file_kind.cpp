@@ -1,4 +1,4 @@
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "app/path_helpers.h"
+#include "model/path_helpers.h"
 
 namespace peekar {
 

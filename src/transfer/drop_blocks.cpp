@@ -1,4 +1,4 @@
-#include "panel/drop_blocks.h"
+#include "transfer/drop_blocks.h"
 
 #include <cstring>
 #include <new>
