@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "codecs/byte_reader.h"
+#include "platform/byte_span.h"
 #include "platform/zeroed_bytes.h"
 
 namespace peekar {

@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "codecs/byte_reader.h"
+#include "platform/byte_span.h"
 
 namespace peekar {
 

@@ -10,7 +10,6 @@
 #include "model/file_uri.h"
 #include "model/native_path.h"
 #include "transfer/drop_blocks.h"
-#include "panel/image_list.h"
 
 namespace peekar {
 
@@ -57,7 +56,7 @@ void DragFilesOut(QWidget* source, const std::vector<std::string>& paths) {
     if (data == nullptr) return;
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
-    const QPixmap cursor(QString::fromLatin1(kCursor146));
+    const QPixmap cursor(QString::fromLatin1(kDragCursor));
     if (!cursor.isNull()) drag->setDragCursor(cursor, Qt::CopyAction);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
     drag->deleteLater();

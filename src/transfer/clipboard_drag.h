@@ -11,6 +11,10 @@ class QWidget;
 
 namespace peekar {
 
+// The cursor a drag out of the program shows (cursor 146); the default
+// cursor when the picture cannot be read.
+inline constexpr const char* kDragCursor = ":/res/cursor146.xpm";
+
 // Puts the text on the clipboard as text/plain, replacing what was there;
 // false when there is no clipboard. An empty text is put there too.
 bool CopyTextToClipboard(const std::string& text);
