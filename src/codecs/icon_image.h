@@ -1,13 +1,30 @@
 // The extracted icon (the HICON stand-in): one or more images ready to draw,
-// and for an animated cursor its step sequence and step rates.
+// and for an animated cursor its step sequence and step rates; and the
+// stand-ins for DrawIcon and DrawIconEx.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "files/icon_extract.h"
+#include "codecs/raster.h"
 
 namespace peekar {
+
+// The system icon size: every extracted icon is drawn 32 x 32.
+inline constexpr int kIconSize = 32;
+
+struct Icon;
+using IconPtr = std::shared_ptr<const Icon>;
+
+// DrawIcon: AND mask then XOR image (a pixel can invert what is under it),
+// 32-bit images alpha-blended. The icon's top-left corner goes at (x, y);
+// pixels outside the target are clipped.
+bool DrawIcon(Raster& target, int x, int y, const Icon& icon);
+
+// DrawIconEx with a frame step of an animated cursor (its sequence when it
+// has one); false for a step past the last one. A still icon has step 0 only.
+bool DrawIconEx(Raster& target, int x, int y, const Icon& icon, int step);
 
 // One icon image in screen form. With `alpha` the pixels are 0xAARRGGBB and
 // are blended over the target; otherwise each pixel is drawn by the icon

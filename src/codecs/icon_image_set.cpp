@@ -139,16 +139,10 @@ std::vector<IconBitmap> ReadIconImages(const ByteSource& source, int index,
     return {};
 }
 
-std::vector<IconBitmap> ExtractIconImages(const std::string& path, int index) {
-    const auto source = FileSource::Open(path);
-    IconDecodeBudget budget;
-    return source ? ReadIconImages(*source, index, budget) : std::vector<IconBitmap>{};
-}
-
-CursorFrameImages::CursorFrameImages(const std::string& path) {
-    if (auto file = FileSource::Open(path)) {
-        Load(*file);
-        if (!m_animated) m_file = std::move(file);
+CursorFrameImages::CursorFrameImages(std::unique_ptr<ByteSource> source) {
+    if (source) {
+        Load(*source);
+        if (!m_animated) m_file = std::move(source);
     }
 }
 

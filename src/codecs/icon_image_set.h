@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "codecs/ani_reader.h"
@@ -22,14 +21,15 @@ namespace peekar {
 // are left out; empty when none can be.
 std::vector<IconBitmap> ReadIconImages(const ByteSource& source, int index,
                                        IconDecodeBudget& budget);
-std::vector<IconBitmap> ExtractIconImages(const std::string& path, int index);
 
 // The images of each frame step of a cursor file. The file is read once;
 // each step's images are decoded when asked for, within a budget of their
 // own.
 class CursorFrameImages {
 public:
-    explicit CursorFrameImages(const std::string& path);
+    // Over a source it keeps for reading a still file's images when asked
+    // (an animated cursor is read whole at once); null gives no steps.
+    explicit CursorFrameImages(std::unique_ptr<ByteSource> source);
     explicit CursorFrameImages(ByteSpan bytes);
 
     // The images step `step` shows, each at its own size: those of the frame

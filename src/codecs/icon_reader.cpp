@@ -1,6 +1,6 @@
-// ExtractIconCount and ExtractIcon over the icon readers: the file kind is
-// told by its first bytes, whatever its name.
-#include "files/icon_extract.h"
+// Icon counts and icons over the icon readers: the file kind is told by its
+// first bytes, whatever its name.
+#include "codecs/icon_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,6 @@
 #include "codecs/ico_reader.h"
 #include "codecs/icon_bitmap.h"
 #include "codecs/icon_directory.h"
-#include "codecs/icon_reader.h"
 #include "codecs/program_resources.h"
 
 namespace peekar {
@@ -141,16 +140,6 @@ int CountIconsInBytes(ByteSpan bytes) { return CountIcons(SpanSource(bytes)); }
 
 IconPtr ExtractIconFromBytes(ByteSpan bytes, int index) {
     return ReadIcon(SpanSource(bytes), index);
-}
-
-int ExtractIconCount(const std::string& path) {
-    const auto source = FileSource::Open(path);
-    return source ? CountIcons(*source) : 0;
-}
-
-IconPtr ExtractIcon(const std::string& path, int index) {
-    const auto source = FileSource::Open(path);
-    return source ? ReadIcon(*source, index) : nullptr;
 }
 
 }  // namespace peekar

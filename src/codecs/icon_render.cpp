@@ -1,7 +1,6 @@
 // Drawing icons onto a raster the way the screen does: masked images by the
 // AND mask then the XOR image, 32-bit and PNG images blended by their alpha.
 #include "codecs/icon_bitmap.h"
-#include "files/icon_extract.h"
 #include "codecs/icon_image.h"
 
 namespace peekar {

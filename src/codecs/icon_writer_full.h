@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "codecs/icon_image.h"
@@ -21,10 +20,5 @@ namespace peekar {
 // The file's bytes; empty when there is no image, more than 65535 images or
 // an image that is not valid or cannot be encoded.
 std::vector<std::uint8_t> FullColourIconFileBytes(const std::vector<IconBitmap>& images);
-
-// 1 when the file was created (or replaced) and written, else 0 (errno tells
-// why; EINVAL when there was nothing to write). A file is written whole or
-// not at all.
-int WriteFullColourIconFile(const std::vector<IconBitmap>& images, const std::string& path);
 
 }  // namespace peekar

@@ -1,22 +1,16 @@
-// The stand-in for ExtractIconA, DrawIcon and DrawIconEx: icon counts, icons
-// and drawing for .ico, .cur and .ani files and for programs and libraries
-// (PE32, PE32+, NE resources).
+// The stand-in for ExtractIconA: icon counts and icons of .ico, .cur and
+// .ani files and of programs and libraries (PE32, PE32+, NE resources),
+// read from the file at a path, and the images an icon saved in full colour
+// holds. The icon and cursor readers do the reading over the file's bytes.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "codecs/raster.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_image_set.h"
 
 namespace peekar {
-
-// The system icon size: every extracted icon is drawn 32 x 32.
-inline constexpr int kIconSize = 32;
-
-// An extracted icon (the HICON stand-in); an animated cursor holds all its
-// frames and its step sequence. Defined by the icon readers.
-struct Icon;
-using IconPtr = std::shared_ptr<const Icon>;
 
 // ExtractIconA(path, -1): the number of icons the file holds, as Windows
 // numbers them; .ico, .cur and .ani count 1; anything unreadable counts 0.
@@ -28,13 +22,12 @@ int ExtractIconCount(const std::string& path);
 // Null when there is no such icon.
 IconPtr ExtractIcon(const std::string& path, int index);
 
-// DrawIcon: AND mask then XOR image (a pixel can invert what is under it),
-// 32-bit images alpha-blended. The icon's top-left corner goes at (x, y);
-// pixels outside the target are clipped.
-bool DrawIcon(Raster& target, int x, int y, const Icon& icon);
+// Every image of icon `index` of the file, each at its own size (see
+// ReadIconImages); empty when the file cannot be read.
+std::vector<IconBitmap> ExtractIconImages(const std::string& path, int index);
 
-// DrawIconEx with a frame step of an animated cursor (its sequence when it
-// has one); false for a step past the last one. A still icon has step 0 only.
-bool DrawIconEx(Raster& target, int x, int y, const Icon& icon, int step);
+// The images of each frame step of the cursor file at `path` (see
+// CursorFrameImages); no steps when it cannot be read.
+CursorFrameImages ReadCursorFrameImages(const std::string& path);
 
 }  // namespace peekar

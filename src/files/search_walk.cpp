@@ -5,6 +5,7 @@
 
 #include "codecs/icon_byte_source.h"
 #include "codecs/icon_reader.h"
+#include "files/file_source.h"
 
 namespace peekar {
 

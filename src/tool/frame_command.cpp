@@ -13,6 +13,7 @@
 #include "codecs/icon_image_set.h"
 #include "tool/icon_arguments.h"
 #include "tool/tool_commands.h"
+#include "files/icon_files.h"
 
 namespace peekar::tool {
 
@@ -34,7 +35,7 @@ int RunFrame(int argc, char** argv) {
     const int written =
         args.full
             ? WriteFullColourIconFile(
-                  ImagesToSave(CursorFrameImages(args.file).Step(args.number), *icon, args.number),
+                  ImagesToSave(ReadCursorFrameImages(args.file).Step(args.number), *icon, args.number),
                   args.out)
             : WriteIconFrameFile(*icon, args.number, args.out);
     if (!written) {

@@ -11,6 +11,7 @@
 #include "codecs/icon_image_set.h"
 #include "tool/icon_arguments.h"
 #include "tool/tool_commands.h"
+#include "files/icon_files.h"
 
 namespace peekar::tool {
 

@@ -4,6 +4,7 @@
 #include "codecs/icon_byte_source.h"
 #include "codecs/icon_reader.h"
 #include "tool/tool_commands.h"
+#include "files/file_source.h"
 
 namespace peekar::tool {
 

@@ -28,6 +28,8 @@
 #include "viewer/write_failure.h"
 
 #include "model/file_kind.h"
+#include "files/icon_files.h"
+#include "files/icon_extract.h"
 
 namespace {
 

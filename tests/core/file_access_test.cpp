@@ -33,6 +33,8 @@
 #include "platform/file_replace.h"
 #include "codecs/icon_byte_source.h"
 #include "files/icon_extract.h"
+#include "files/icon_files.h"
+#include "files/file_source.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;

@@ -22,6 +22,7 @@
 #include "codecs/icon_image.h"
 #include "codecs/icon_image_set.h"
 #include "codecs/icon_reader.h"
+#include "files/icon_files.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;
@@ -240,7 +241,7 @@ void CollectOffered(const std::string& path, std::vector<Offered>& out) {
     if (ext == ".ani") {
         const IconPtr icon = ExtractIcon(path, 0);
         if (!icon) return;
-        const CursorFrameImages frames(path);
+        const CursorFrameImages frames = ReadCursorFrameImages(path);
         for (int step = 0; step < IconStepCount(*icon); ++step)
             out.push_back({path + " step " + std::to_string(step), frames.Step(step)});
         return;

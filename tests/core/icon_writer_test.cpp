@@ -13,6 +13,7 @@
 #include "files/icon_extract.h"
 #include "codecs/icon_image.h"
 #include "codecs/icon_reader.h"
+#include "files/icon_files.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;

@@ -498,3 +498,4 @@ private slots:
 
 QTEST_MAIN(CommandsMenuTest)
 #include "commands_menu_test.moc"
+#include "files/icon_extract.h"
