@@ -13,17 +13,6 @@ namespace peekar {
 
 namespace {
 
-struct KindName {
-    std::string_view name;
-    int kind;
-};
-
-constexpr KindName kKindNames[] = {
-    {"icon", FileKind::Icon}, {"bitmap", FileKind::Bitmap}, {"wav", FileKind::Wave},
-    {"cursor", FileKind::Cursor}, {"gif", FileKind::Gif},   {"jpeg", FileKind::Jpeg},
-    {"midi", FileKind::Midi}, {"avi", FileKind::Avi},       {"video", FileKind::Video},
-};
-
 CommandLine Failure(std::string message, bool showUsage = false) {
     CommandLine result;
     result.action = CommandLine::Action::Error;
@@ -50,18 +39,7 @@ std::string FolderProblem(const std::string& folder) {
 
 }  // namespace
 
-int KindFromArgument(std::string_view text) {
-    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + FileKind::Count) return text[0] - '0';
-    const std::string lower = [&] {
-        std::string s(text);
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    }();
-    for (const KindName& k : kKindNames)
-        if (k.name == lower) return k.kind;
-    return -1;
-}
+int KindFromArgument(std::string_view text) { return KindFromName(text); }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& workingFolder) {
     CommandLine result;
@@ -104,8 +82,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const std::strin
     if (haveKind) {
         result.start.kind = KindFromArgument(kindArgument);
         if (result.start.kind < 0)
-            return Failure("unknown kind '" + kindArgument +
-                           "' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)");
+            return Failure("unknown kind '" + kindArgument + "' (use " + KindChoices() + ")");
         if (!haveFolder) return Failure("--kind needs a FOLDER to search", true);
     }
     if (haveFolder) {
@@ -119,13 +96,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const std::strin
 
 std::string_view UsageText() { return "usage: peekar [--kind KIND] [FOLDER]\n"; }
 
-std::string_view HelpText() {
+std::string HelpText() {
     return "usage: peekar [--kind KIND] [FOLDER]\n"
            "A quick viewer for the icons, cursors, pictures, sounds and videos of a folder tree.\n"
            "\n"
            "  FOLDER         start with FOLDER in the folder list, as the last folder used\n"
-           "  --kind KIND    pick KIND and search FOLDER at once; KIND is a row 0-8 or one of\n"
-           "                 icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video\n"
+           "  --kind KIND    pick KIND and search FOLDER at once; KIND is a row " + KindRowRange() + " or one of\n"
+           "                 " + KindNameList() + "\n"
            "  --paths        print where the help page, media table, settings and wallpaper\n"
            "                 are found, then exit\n"
            "  -h, --help     print this help and exit\n"

@@ -26,13 +26,13 @@ struct CommandLine {
 // are worked out by name, and a trailing '/' is dropped.
 CommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& workingFolder);
 
-// The kind row of a KIND argument: a row number 0-8, or one of icon,
-// bitmap, wav, cursor, gif, jpeg, midi, avi, video (any case). -1 otherwise.
+// The kind row of a KIND argument: a row number or a kind's name (any
+// case), as the kind table gives them. -1 otherwise.
 int KindFromArgument(std::string_view text);
 
 // "usage: peekar [--kind KIND] [FOLDER]\n"
 std::string_view UsageText();
 // The whole --help text.
-std::string_view HelpText();
+std::string HelpText();
 
 }  // namespace peekar

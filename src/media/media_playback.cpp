@@ -18,8 +18,9 @@ int CMediaPlayback::PlaySelected() {
     MciOpenParams params;
     params.elementName = m_host.ResultPath(i);
     params.deviceType = LookupMciDeviceType(MciTable(), AsciiUpper(PathExtension(params.elementName)));
-    params.windowStyle =
-        m_host.Kind() == FileKind::Video ? MciWindowStyle::OverlappedVisible : MciWindowStyle::DeviceDefault;
+    const KindRow* kind = KindRowOf(m_host.Kind());
+    params.windowStyle = kind && kind->playsInOwnWindow ? MciWindowStyle::OverlappedVisible
+                                                        : MciWindowStyle::DeviceDefault;
     params.parentWindow = m_host.PanelWindow();
 
     MciDevices& devices = TheMciDevices();

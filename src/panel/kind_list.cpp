@@ -8,10 +8,8 @@ namespace peekar {
 
 QStringList KindLabels() {
     QStringList labels;
-    for (int kind = 0; kind < FileKind::Count; ++kind) {
-        const std::string_view label = KindLabel(kind);
-        labels << QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-    }
+    for (const KindRow& kind : KindTable())
+        labels << QString::fromUtf8(kind.label.data(), static_cast<qsizetype>(kind.label.size()));
     return labels;
 }
 

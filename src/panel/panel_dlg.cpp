@@ -533,12 +533,22 @@ void CPanelDlg::ShowFirstEntry() {
     if (g_viewWnd == nullptr) return;
     // With no entries the picture kinds' Show clears the viewer: no picture
     // of an earlier search, or of a deleted file, stays on screen.
+    if (KindGroupOf(m_kind) == KindGroup::Picture) {
+        ShowPicture(0, nullptr);
+    } else {
+        g_viewWnd->ShowFrom(0);
+    }
+}
+
+void CPanelDlg::ShowPicture(int index, std::atomic<int>* done) {
+    const KindRow* kind = KindRowOf(m_kind);
+    if (g_viewWnd == nullptr || !kind) return;
     const int fit = m_settings.FitToPicture;
-    switch (m_kind) {
-    case FileKind::Bitmap: g_viewWnd->ShowBitmap(0, fit, nullptr); break;
-    case FileKind::Gif: g_viewWnd->ShowGif(0, nullptr, fit); break;
-    case FileKind::Jpeg: g_viewWnd->ShowJpeg(0, fit, nullptr); break;
-    default: g_viewWnd->ShowFrom(0); break;
+    switch (kind->decoder) {
+    case PictureDecoder::Bmp: g_viewWnd->ShowBitmap(index, fit, done); break;
+    case PictureDecoder::Jpeg: g_viewWnd->ShowJpeg(index, fit, done); break;
+    case PictureDecoder::Gif: g_viewWnd->ShowGif(index, done, fit); break;
+    case PictureDecoder::None: break;
     }
 }
 
@@ -566,12 +576,12 @@ void CPanelDlg::ShowSelection() {
                 }
             }
         } else {
-            const int fit = m_settings.FitToPicture;
-            std::atomic<int>* given = m_kind == FileKind::Gif || m_settings.AutoScroll == 1 ? done : nullptr;
+            // The slideshow waits for an animation to play out, and for a
+            // still picture to scroll through when pictures scroll.
+            const bool waits = ViewerModeOf(m_kind) == ViewerMode::AnimatedPicture || m_settings.AutoScroll == 1;
+            std::atomic<int>* given = waits ? done : nullptr;
             m_viewerGivenDone.store(given != nullptr ? 1 : 0);
-            if (m_kind == FileKind::Bitmap) g_viewWnd->ShowBitmap(i, fit, given);
-            if (m_kind == FileKind::Jpeg) g_viewWnd->ShowJpeg(i, fit, given);
-            if (m_kind == FileKind::Gif) g_viewWnd->ShowGif(i, given, fit);
+            ShowPicture(i, given);
         }
     }
     if (g_displayDone) g_displayDone->Set();
@@ -769,8 +779,7 @@ void CPanelDlg::StopSlideshow() {
 int SlideshowWorker(SlideshowRequest request) {
     using namespace std::chrono;
     CFileListBox& list = *request.resultList;
-    const bool picture = request.kind == FileKind::Bitmap || request.kind == FileKind::Gif ||
-                         request.kind == FileKind::Jpeg;
+    const bool picture = KindGroupOf(request.kind) == KindGroup::Picture;
     const auto stopped = [&] { return request.stopFlag->load() != 0; };
     while (!stopped()) {
         // 1-2: the entry after the selection, or the end of the list.

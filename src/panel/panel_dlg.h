@@ -150,6 +150,8 @@ private:
     void OnSearchBatch(peekar::SearchBatchEvent& batch);
     // Shows entry 0 of the list, or clears the viewer when the list is empty.
     void ShowFirstEntry();
+    // Shows entry `index` with the viewer call of the kind's decoder.
+    void ShowPicture(int index, std::atomic<int>* done);
     void OnResultDblClk();
     void OnNext();
     void OnPrevious();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/build_info.h"
+#include "model/file_kind.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -14,8 +15,32 @@ struct Command {
     const char* name;
     int (*run)(int argc, char** argv);
     const char* usage;  // the arguments after the name
-    const char* about;  // what it does, for COMMAND --help
+    const char* about;  // what it does, for COMMAND --help; null: see AboutText
 };
+
+// `text` broken into lines of at most `width` characters at spaces.
+std::string Wrapped(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t lineStart = 0;
+    std::size_t lastSpace = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') lastSpace = i;
+        if (i - lineStart >= width && lastSpace != std::string::npos && lastSpace > lineStart) {
+            out += text.substr(lineStart, lastSpace - lineStart) + "\n";
+            lineStart = lastSpace + 1;
+            lastSpace = std::string::npos;
+        }
+    }
+    return out + text.substr(lineStart);
+}
+
+// What a command does; the search's text names the kinds of the kind table.
+std::string AboutText(const Command& command) {
+    if (command.about) return command.about;
+    return Wrapped("list the files of KIND (a row " + peekar::KindChoices() +
+                       ") in FOLDER and every folder below it; -0 ends entries with NUL",
+                   86);
+}
 
 constexpr Command kCommands[] = {
     {"jpeg", peekar::tool::RunJpeg, "IN OUT.bmp [--reduce] [--any]",
@@ -31,9 +56,7 @@ constexpr Command kCommands[] = {
      "save icon INDEX of FILE as an icon file (16 colours, or every image in full colour)"},
     {"frame", peekar::tool::RunFrame, "FILE STEP OUT.ico [--full]",
      "save frame STEP of a cursor as an icon file; exit 1 when there is no such step"},
-    {"search", peekar::tool::RunSearch, "[-0] FOLDER KIND",
-     "list the files of KIND (a row 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi,\n"
-     "video) in FOLDER and every folder below it; -0 ends entries with NUL"},
+    {"search", peekar::tool::RunSearch, "[-0] FOLDER KIND", nullptr},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -74,7 +97,7 @@ int main(int argc, char** argv) {
     for (const Command& c : kCommands) {
         if (std::strcmp(argv[1], c.name) != 0) continue;
         if (AsksForHelp(argc - 2, argv + 2)) {
-            std::printf("usage: peekar-tool %s %s\n%s\n", c.name, c.usage, c.about);
+            std::printf("usage: peekar-tool %s %s\n%s\n", c.name, c.usage, AboutText(c).c_str());
             return 0;
         }
         return c.run(argc - 2, argv + 2);

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "files/search_walk.h"
 #include "model/file_kind.h"
 #include "model/path_helpers.h"
@@ -87,10 +86,9 @@ int RunSearch(int argc, char** argv) {
     if (operands.size() != 2)
         return UsageError("search", operands.size() < 2 ? "needs FOLDER and KIND" : "needs only FOLDER and KIND");
     std::string folder = operands[0];
-    const int kind = KindFromArgument(operands[1]);
+    const int kind = KindFromName(operands[1]);
     if (kind < 0)
-        return UsageError("search", std::string("unknown kind '") + operands[1] +
-                                        "' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)");
+        return UsageError("search", std::string("unknown kind '") + operands[1] + "' (use " + KindChoices() + ")");
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder.empty()) return UsageError("search", "FOLDER is empty");
     if (!OpenFolder(folder))

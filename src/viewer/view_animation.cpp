@@ -43,27 +43,28 @@ void CViewWnd::StoreDone(std::atomic<int>* flag) {
 
 void CViewWnd::OnTimer(int timerId) {
     if (timerId != 0 && timerId == m_timerId) {
-        switch (m_shownKind) {
-            case peekar::FileKind::Cursor:
+        switch (peekar::ViewerModeOf(m_shownKind)) {
+            case peekar::ViewerMode::EntryIcons:
                 // Minimised, the cursors pause.
                 if (!isMinimized()) StepAnimatedCursors();
                 break;
-            case peekar::FileKind::Bitmap:
-            case peekar::FileKind::Jpeg:
+            case peekar::ViewerMode::StillPicture:
                 SetScrollPos(Qt::Vertical, m_scrollTargetV);
                 SetScrollPos(Qt::Horizontal, m_scrollTargetH);
                 m_redrawPending = true;
                 InvalidateAll();
                 break;
-            case peekar::FileKind::Gif:
+            case peekar::ViewerMode::AnimatedPicture:
                 m_redrawPending = true;
                 InvalidateAll();
                 break;
-            default: break;
+            case peekar::ViewerMode::TypeIcons:
+            case peekar::ViewerMode::None: break;
         }
     }
     // A move of the speed slider takes effect at the next tick.
-    if (m_shownKind == peekar::FileKind::Cursor && m_timerId != 0 && m_speed != m_timerInterval) {
+    const peekar::KindRow* kind = peekar::KindRowOf(m_shownKind);
+    if (kind && kind->animatedCursors && m_timerId != 0 && m_speed != m_timerInterval) {
         StartViewerTimer(static_cast<int>(m_speed));
         m_timerInterval = m_speed;
     }

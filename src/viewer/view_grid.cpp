@@ -7,15 +7,8 @@
 #include "viewer/view_wnd.h"
 
 bool CViewWnd::IsGridKind() const {
-    switch (m_shownKind) {
-        case peekar::FileKind::Icon:
-        case peekar::FileKind::Wave:
-        case peekar::FileKind::Cursor:
-        case peekar::FileKind::Midi:
-        case peekar::FileKind::Avi:
-        case peekar::FileKind::Video: return true;
-        default: return false;
-    }
+    const peekar::ViewerMode mode = peekar::ViewerModeOf(m_shownKind);
+    return mode == peekar::ViewerMode::EntryIcons || mode == peekar::ViewerMode::TypeIcons;
 }
 
 peekar::GridGeometry CViewWnd::Geometry() const {
@@ -52,14 +45,8 @@ int CViewWnd::DrawGrid(int first, bool fixedIcon) {
     const int count = EntryCount();
 
     peekar::IconPtr typeIcon;
-    if (fixedIcon) {
-        switch (m_shownKind) {
-            case peekar::FileKind::Wave: typeIcon = m_waveIcon; break;
-            case peekar::FileKind::Midi: typeIcon = m_midiIcon; break;
-            case peekar::FileKind::Avi: typeIcon = m_aviIcon; break;
-            default: typeIcon = m_videoIcon; break;
-        }
-    }
+    if (fixedIcon && m_shownKind >= 0 && static_cast<std::size_t>(m_shownKind) < m_typeIcons.size())
+        typeIcon = m_typeIcons[static_cast<std::size_t>(m_shownKind)];
     // The program's own icon is a Qt picture, drawn through a painter over the back buffer.
     QImage target;
     QPainter painter;
@@ -138,7 +125,8 @@ void CViewWnd::OnLButtonDown(QPoint point) {
 
 void CViewWnd::OnLButtonDblClk(QPoint point) {
     if (!m_pResultList) return;
-    if (m_shownKind == peekar::FileKind::Bitmap) {
+    const peekar::KindRow* kind = peekar::KindRowOf(m_shownKind);
+    if (kind && kind->opensOnDoubleClick) {
         const int selected = m_pResultList->GetCurSel();
         if (selected >= 0) ShellOpen(EntryText(selected));
         return;
@@ -150,17 +138,15 @@ void CViewWnd::OnLButtonDblClk(QPoint point) {
     if (index >= EntryCount()) return;
     const std::string path = EntryText(index);
     const std::string ext = UpperExtension(path);
-    switch (m_shownKind) {
-        case peekar::FileKind::Icon:
-            if (ext == "ICO") {
-                ShellOpen(path);
-            } else {
-                PostSelfCommand(IdExtractIcon);
-            }
-            break;
-        case peekar::FileKind::Cursor:
-            if (ext == "ANI") PostSelfCommand(IdAllFrames);
-            break;
-        default: Post(peekar::ViewerToPanel::WmPlaySelected); break;
+    if (kind->viewerMode == peekar::ViewerMode::TypeIcons) {
+        Post(peekar::ViewerToPanel::WmPlaySelected);
+    } else if (kind->savesIcons) {
+        if (ext == "ICO") {
+            ShellOpen(path);
+        } else {
+            PostSelfCommand(IdExtractIcon);
+        }
+    } else if (kind->animatedCursors && ext == "ANI") {
+        PostSelfCommand(IdAllFrames);
     }
 }

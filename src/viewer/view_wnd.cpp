@@ -207,11 +207,13 @@ void CViewWnd::ApplyPlacement() {
 }
 
 void CViewWnd::LoadTypeIcons() {
-    m_waveIcon = peekar::LookupMediaTypeIcon("ABC.WAV");
-    m_midiIcon = peekar::LookupMediaTypeIcon("ABC.MID");
-    m_aviIcon = peekar::LookupMediaTypeIcon("ABC.AVI");
-    m_videoIcon = peekar::LookupMediaTypeIcon("ABC.MOV");
-    if (!m_videoIcon) m_videoIcon = peekar::LookupMediaTypeIcon("ABC.MPG");
+    m_typeIcons.assign(peekar::KindTable().size(), nullptr);
+    for (const peekar::KindRow& kind : peekar::KindTable()) {
+        for (std::string_view sample : kind.typeIconSamples) {
+            if (sample.empty() || m_typeIcons[kind.kind]) continue;
+            m_typeIcons[kind.kind] = peekar::LookupMediaTypeIcon(std::string(sample));
+        }
+    }
 }
 
 void CViewWnd::CreateMenu() {
@@ -258,14 +260,13 @@ bool CViewWnd::IsCommandEnabled(int id) const {
     const int sel = m_pResultList ? m_pResultList->GetCurSel() : -1;
     const bool selected = m_pResultList && sel >= 0;
     const std::string ext = selected ? UpperExtension(EntryText(sel)) : std::string();
+    const peekar::KindRow* kind = peekar::KindRowOf(m_shownKind);
     switch (id) {
-        case IdCopy: return selected && m_shownKind >= 0 && m_shownKind <= 8;
-        case IdExtractIcon: return selected && ext != "ICO" && m_shownKind == peekar::FileKind::Icon;
-        case IdAllFrames: return selected && ext == "ANI" && m_shownKind == peekar::FileKind::Cursor;
-        case IdConvertBmp: return selected && m_shownKind == peekar::FileKind::Jpeg;
-        case IdWallpaper:
-            return selected &&
-                   (m_shownKind == peekar::FileKind::Bitmap || m_shownKind == peekar::FileKind::Jpeg);
+        case IdCopy: return selected && kind;
+        case IdExtractIcon: return selected && ext != "ICO" && kind && kind->savesIcons;
+        case IdAllFrames: return selected && ext == "ANI" && kind && kind->animatedCursors;
+        case IdConvertBmp: return selected && kind && kind->convertsToBmp;
+        case IdWallpaper: return selected && kind && kind->setsWallpaper;
         default: return true;
     }
 }
@@ -574,9 +575,7 @@ void CViewWnd::HideScrollBars() {
 
 int CViewWnd::FitScrollBars(int kind, int width, int height, int clientWidth, int clientHeight,
                             bool apply) {
-    const bool picture = kind == peekar::FileKind::Bitmap || kind == peekar::FileKind::Gif ||
-                         kind == peekar::FileKind::Jpeg;
-    if (!picture) {
+    if (peekar::KindGroupOf(kind) != peekar::KindGroup::Picture) {
         if (apply) {
             SetScrollPos(Qt::Horizontal, 0);
             SetScrollPos(Qt::Vertical, 0);
@@ -658,42 +657,37 @@ void CViewWnd::PaintClient(QPainter& painter) {
         FreeAnimatedCursors();
         KillViewerTimer();
         m_markCell = -1;
-        switch (m_shownKind) {
-            case peekar::FileKind::Icon:
-            case peekar::FileKind::Cursor: {
+        switch (peekar::ViewerModeOf(m_shownKind)) {
+            case peekar::ViewerMode::EntryIcons: {
                 const int used = DrawGrid(m_firstIndex, false);
                 m_lastIndex = m_firstIndex + used - 1;
                 Post(peekar::ViewerToPanel::WmPageDrawn);
-                if (m_shownKind == peekar::FileKind::Cursor && !m_aniIcons.empty()) {
+                if (peekar::KindRowOf(m_shownKind)->animatedCursors && !m_aniIcons.empty()) {
                     StartViewerTimer(static_cast<int>(m_speed));
                     m_timerInterval = m_speed;
                 }
                 break;
             }
-            case peekar::FileKind::Wave:
-            case peekar::FileKind::Midi:
-            case peekar::FileKind::Avi:
-            case peekar::FileKind::Video: {
+            case peekar::ViewerMode::TypeIcons: {
                 const int used = DrawGrid(m_firstIndex, true);
                 m_lastIndex = m_firstIndex + used - 1;
                 break;
             }
-            case peekar::FileKind::Bitmap:
-            case peekar::FileKind::Jpeg:
+            case peekar::ViewerMode::StillPicture:
                 if (m_pictureFault != peekar::PictureFault::None) {
                     DrawFaultLine();
                 } else {
                     DrawPicture();
                 }
                 break;
-            case peekar::FileKind::Gif:
+            case peekar::ViewerMode::AnimatedPicture:
                 if (m_pictureFault != peekar::PictureFault::None) {
                     DrawFaultLine();
                 } else {
                     DrawGifFrame();
                 }
                 break;
-            default: break;
+            case peekar::ViewerMode::None: break;
         }
     }
     // The display is true-colour: palettes need no realizing before the copy.

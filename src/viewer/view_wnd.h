@@ -277,10 +277,8 @@ private:
     // The program's own icon picture, drawn for media types without an icon,
     // and the media types' shell icons.
     QImage m_appIcon;
-    peekar::IconPtr m_waveIcon;
-    peekar::IconPtr m_midiIcon;
-    peekar::IconPtr m_aviIcon;
-    peekar::IconPtr m_videoIcon;
+    // The file type's icon of each media kind, by kind (null: none).
+    std::vector<peekar::IconPtr> m_typeIcons;
 
     std::uint32_t m_windowColour = 0xFFFFFFFFu;
     peekar::DeviceContext m_dc;

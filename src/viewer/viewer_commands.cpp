@@ -36,12 +36,11 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 
-bool IsStillPictureKind(int kind) {
-    return kind == peekar::FileKind::Bitmap || kind == peekar::FileKind::Gif ||
-           kind == peekar::FileKind::Jpeg;
-}
+// A kind shown one picture at a time: copies and drags the picture shown.
+bool IsStillPictureKind(int kind) { return peekar::KindGroupOf(kind) == peekar::KindGroup::Picture; }
 
-bool IsIconKind(int kind) { return kind == peekar::FileKind::Icon || kind == peekar::FileKind::Cursor; }
+// A kind whose entries are icons: copies and drags the entry's icon too.
+bool IsIconKind(int kind) { return peekar::ViewerModeOf(kind) == peekar::ViewerMode::EntryIcons; }
 
 }  // namespace
 
@@ -147,7 +146,8 @@ void CViewWnd::OnConvertBmp() {
 void CViewWnd::OnWallpaper() {
     const int sel = SelectedIndex();
     if (sel < 0) return;
-    if (m_shownKind != peekar::FileKind::Bitmap && m_shownKind != peekar::FileKind::Jpeg) return;
+    const peekar::KindRow* kind = peekar::KindRowOf(m_shownKind);
+    if (!kind || !kind->setsWallpaper) return;
     const std::string& target = m_settings.wallpaperPath;
     if (target.empty()) return;
     const std::string path = EntryText(sel);
@@ -155,7 +155,7 @@ void CViewWnd::OnWallpaper() {
     int error = 0;
     {
         WaitCursor wait;
-        if (m_shownKind == peekar::FileKind::Jpeg) {
+        if (kind->decoder == peekar::PictureDecoder::Jpeg) {
             peekar::ReadAnyJpegFile(path, nullptr, nullptr, nullptr, m_dc.paletteScreen ? 1 : 0,
                                     &target, nullptr, &copy);
         } else {
@@ -187,7 +187,7 @@ void CViewWnd::OnMouseMove(QPoint point, bool leftHeld) {
         if (m_storedDib.empty() || sel < 0) return;
         files = peekar::MakeDropFile(EntryText(sel));
         picture = m_storedDib;
-    } else if (m_shownKind >= 0 && m_shownKind <= 8) {
+    } else if (peekar::KindRowOf(m_shownKind)) {
         const int cell = CellAt(m_pressPoint);
         if (cell < 0) return;
         const int index = m_firstIndex + cell;

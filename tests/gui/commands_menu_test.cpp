@@ -27,6 +27,7 @@
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/wallpaper.h"
 #include "viewer_fixtures.h"
+#include "files/icon_extract.h"
 #include "viewer_test_support.h"
 
 using peekar::FileKind::Avi;
@@ -553,4 +554,3 @@ private slots:
 
 QTEST_MAIN(CommandsMenuTest)
 #include "commands_menu_test.moc"
-#include "files/icon_extract.h"

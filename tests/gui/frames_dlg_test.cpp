@@ -19,6 +19,7 @@
 #include "commands_dialogs.h"
 #include "files/icon_extract.h"
 #include "codecs/icon_image_set.h"
+#include "files/icon_files.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/view_wnd.h"
 #include "viewer_fixtures.h"
@@ -317,4 +318,3 @@ private slots:
 
 QTEST_MAIN(FramesDialogTest)
 #include "frames_dlg_test.moc"
-#include "files/icon_files.h"
