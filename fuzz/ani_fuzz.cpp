@@ -6,9 +6,9 @@
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
 #include "full_colour_limit.h"
-#include "platform/ani_reader.h"
-#include "platform/icon_image.h"
-#include "platform/icon_image_set.h"
+#include "codecs/ani_reader.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_image_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace peekar;

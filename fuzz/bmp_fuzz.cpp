@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "codecs/bmp_file.h"
-#include "platform/dib_raster.h"
+#include "codecs/dib_raster.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/icon_image.h"
+#include "codecs/icon_image.h"
 
 inline bool FewPixels(const std::vector<peekar::IconBitmap>& images) {
     std::uint64_t pixels = 0;

@@ -6,10 +6,10 @@
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
 #include "full_colour_limit.h"
-#include "platform/icon_bitmap.h"
-#include "platform/icon_image.h"
-#include "platform/icon_image_set.h"
-#include "platform/icon_reader.h"
+#include "codecs/icon_bitmap.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_image_set.h"
+#include "codecs/icon_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace peekar;

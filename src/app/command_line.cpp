@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/file_kind.h"
-#include "app/path_helpers.h"
+#include "model/file_kind.h"
+#include "model/path_helpers.h"
 
 namespace peekar {
 

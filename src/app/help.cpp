@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "app/program_paths.h"
+#include "model/program_paths.h"
 #include "app/resources.h"
 
 namespace peekar {

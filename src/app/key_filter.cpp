@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "app/command_event.h"
+#include "viewer/command_event.h"
 
 namespace peekar {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings_store.h"
-#include "app/build_info.h"
+#include "model/app_settings_store.h"
+#include "model/build_info.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
-#include "app/path_helpers.h"
-#include "app/program_paths.h"
+#include "model/path_helpers.h"
+#include "model/program_paths.h"
 #include "app/viewer_app.h"
 
 namespace {

@@ -9,16 +9,16 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "app/app_settings_store.h"
-#include "app/build_info.h"
-#include "app/command_event.h"
-#include "app/file_kind.h"
+#include "model/app_settings_store.h"
+#include "model/build_info.h"
+#include "viewer/command_event.h"
+#include "model/file_kind.h"
 #include "app/help.h"
 #include "app/japanese_ui.h"
 #include "app/key_filter.h"
-#include "app/native_path.h"
-#include "app/path_helpers.h"
-#include "app/program_paths.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
+#include "model/program_paths.h"
 #include "app/resources.h"
 #include "panel/panel_dlg.h"
 #include "panel/panel_messages.h"

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <string>
 
-#include "app/app_settings.h"
+#include "model/app_settings.h"
 #include "app/command_line.h"
 
 namespace peekar {

@@ -7,7 +7,7 @@
 
 #include "codecs/colour_reducer.h"
 #include "codecs/size_budget.h"
-#include "platform/dib_raster.h"
+#include "codecs/dib_raster.h"
 #include "platform/file_bytes.h"
 #include "platform/file_replace.h"
 

@@ -6,7 +6,7 @@
 
 #include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
-#include "platform/raster.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

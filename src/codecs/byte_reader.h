@@ -6,11 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+
+#include "platform/byte_span.h"
 
 namespace peekar {
-
-using ByteSpan = std::span<const std::uint8_t>;
 
 // True when [offset, offset + count) lies inside a span of `size` bytes,
 // without overflow for any offset and count.

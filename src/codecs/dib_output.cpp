@@ -6,7 +6,7 @@
 #include "codecs/byte_reader.h"
 #include "codecs/colour_reducer.h"
 #include "codecs/size_budget.h"
-#include "platform/dib_raster.h"
+#include "codecs/dib_raster.h"
 
 namespace peekar {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "codecs/packed_dib.h"
-#include "codecs/zeroed_bytes.h"
-#include "platform/raster.h"
+#include "platform/zeroed_bytes.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

@@ -12,7 +12,7 @@
 
 #include "codecs/gif_file.h"
 #include "codecs/size_budget.h"
-#include "platform/raster.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

@@ -11,9 +11,9 @@
 #include "codecs/gif_file.h"
 #include "codecs/gif_lzw.h"
 #include "codecs/gif_pixels.h"
-#include "codecs/zeroed_bytes.h"
+#include "platform/zeroed_bytes.h"
 #include "codecs/size_budget.h"
-#include "platform/dib_raster.h"
+#include "codecs/dib_raster.h"
 #include "platform/file_bytes.h"
 
 namespace peekar {

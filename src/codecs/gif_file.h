@@ -10,7 +10,7 @@
 #include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
 #include "codecs/size_budget.h"
-#include "platform/raster.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "codecs/zeroed_bytes.h"
+#include "platform/zeroed_bytes.h"
 #include "codecs/gif_pixels.h"
 
 namespace peekar {

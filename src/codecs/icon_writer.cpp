@@ -2,7 +2,6 @@
 
 #include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
-#include "platform/file_replace.h"
 
 namespace peekar {
 namespace {
@@ -24,10 +23,6 @@ std::uint32_t PixelOf(const Raster& r, int x, int y) {
         r.pixels.size() != static_cast<std::size_t>(r.width) * r.height)
         return 0;
     return r.at(x, y) & 0xFFFFFFu;
-}
-
-bool SaveBytes(const std::vector<std::uint8_t>& bytes, const std::string& path) {
-    return ReplaceFile(path, {ByteSpan(bytes.data(), bytes.size())});
 }
 
 }  // namespace
@@ -90,16 +85,6 @@ bool IconFrameFileBytes(const Icon& icon, int step, std::vector<std::uint8_t>& o
     if (!DrawIconEx(white, 0, 0, icon, step) || !DrawIconEx(black, 0, 0, icon, step)) return false;
     out = MakeIconFileBytes(white, black);
     return true;
-}
-
-int WriteIconFile(const Icon& icon, const std::string& path, const DeviceContext&) {
-    return SaveBytes(IconFileBytes(icon), path) ? 1 : 0;
-}
-
-int WriteIconFrameFile(const Icon& icon, int step, const std::string& path, const DeviceContext&) {
-    std::vector<std::uint8_t> bytes;
-    if (!IconFrameFileBytes(icon, step, bytes)) return 0;
-    return SaveBytes(bytes, path) ? 1 : 0;
 }
 
 }  // namespace peekar

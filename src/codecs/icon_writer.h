@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "platform/icon_extract.h"
-#include "platform/raster.h"
+#include "codecs/icon_image.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 
@@ -26,14 +25,5 @@ std::vector<std::uint8_t> IconFileBytes(const Icon& icon);
 // The file of frame `step` drawn with DrawIconEx at 32 x 32; false (out
 // untouched) when that step does not draw.
 bool IconFrameFileBytes(const Icon& icon, int step, std::vector<std::uint8_t>& out);
-
-// 1 when the file was created (or replaced) and written, else 0. A file is
-// written whole or not at all: a failed write leaves any old file as it was.
-int WriteIconFile(const Icon& icon, const std::string& path,
-                  const DeviceContext& dc = DeviceContext{});
-// 1 when the frame was drawn and the file written; 0 when the step does not
-// draw (no file is made then) or the file cannot be written.
-int WriteIconFrameFile(const Icon& icon, int step, const std::string& path,
-                       const DeviceContext& dc = DeviceContext{});
 
 }  // namespace peekar

@@ -1,13 +1,11 @@
 #include "codecs/icon_writer_full.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
 #include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
 #include "codecs/png_library.h"
-#include "platform/file_replace.h"
 
 namespace peekar {
 namespace {
@@ -132,15 +130,6 @@ std::vector<std::uint8_t> FullColourIconFileBytes(const std::vector<IconBitmap>&
     file.reserve(total);
     for (const auto& d : data) file.insert(file.end(), d.begin(), d.end());
     return file;
-}
-
-int WriteFullColourIconFile(const std::vector<IconBitmap>& images, const std::string& path) {
-    const std::vector<std::uint8_t> bytes = FullColourIconFileBytes(images);
-    if (bytes.empty()) {
-        errno = EINVAL;
-        return 0;
-    }
-    return ReplaceFile(path, {ByteSpan(bytes.data(), bytes.size())}) ? 1 : 0;
 }
 
 }  // namespace peekar

@@ -11,20 +11,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "platform/icon_image.h"
+#include "codecs/icon_image.h"
 
 namespace peekar {
 
 // The file's bytes; empty when there is no image, more than 65535 images or
 // an image that is not valid or cannot be encoded.
 std::vector<std::uint8_t> FullColourIconFileBytes(const std::vector<IconBitmap>& images);
-
-// 1 when the file was created (or replaced) and written, else 0 (errno tells
-// why; EINVAL when there was nothing to write). A file is written whole or
-// not at all.
-int WriteFullColourIconFile(const std::vector<IconBitmap>& images, const std::string& path);
 
 }  // namespace peekar

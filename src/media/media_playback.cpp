@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app/file_kind.h"
-#include "app/path_helpers.h"
+#include "model/file_kind.h"
+#include "model/path_helpers.h"
 
 namespace peekar {
 

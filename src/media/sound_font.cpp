@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/native_path.h"
+#include "model/native_path.h"
 
 namespace peekar {
 

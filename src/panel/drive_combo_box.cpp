@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-#include "app/native_path.h"
+#include "model/native_path.h"
 #include "panel/image_list.h"
 #include "panel/owner_draw.h"
 #include "panel/panel_messages.h"

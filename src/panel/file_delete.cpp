@@ -1,7 +1,7 @@
 #include "panel/file_delete.h"
 
-#include "app/native_path.h"
-#include "app/path_helpers.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
 #include "panel/file_removal.h"
 #include "panel/message_box.h"
 

@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QThread>
 
-#include "app/native_path.h"
-#include "app/path_helpers.h"
-#include "panel/clipboard_drag.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
+#include "transfer/clipboard_drag.h"
 #include "panel/list_item_delegate.h"
 #include "panel/owner_draw.h"
 #include "panel/panel_messages.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/native_path.h"
-#include "app/path_helpers.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
 #include "panel/image_list.h"
 #include "panel/list_item_delegate.h"
 #include "panel/owner_draw.h"

@@ -38,6 +38,5 @@ private:
 inline constexpr const char* kBitmap131 = ":/res/bitmap131.xpm";
 inline constexpr const char* kIcon128 = ":/res/icon128.xpm";
 inline constexpr const char* kIcon135 = ":/res/icon135.xpm";
-inline constexpr const char* kCursor146 = ":/res/cursor146.xpm";
 
 }  // namespace peekar

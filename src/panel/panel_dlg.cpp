@@ -14,13 +14,13 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/file_kind.h"
-#include "app/kind_list.h"
-#include "app/native_path.h"
-#include "app/path_helpers.h"
+#include "model/file_kind.h"
+#include "panel/kind_list.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
 #include "media/mci_device.h"
 #include "panel/about_dlg.h"
-#include "panel/clipboard_drag.h"
+#include "transfer/clipboard_drag.h"
 #include "panel/dialog_units.h"
 #include "panel/drive_combo_box.h"
 #include "panel/file_delete.h"

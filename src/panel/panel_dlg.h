@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "model/app_settings.h"
 #include "media/media_playback.h"
 #include "panel/image_list.h"
 #include "panel/manual_reset_event.h"

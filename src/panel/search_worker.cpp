@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "panel/panel_messages.h"
-#include "panel/search_walk.h"
+#include "files/search_walk.h"
 
 namespace peekar {
 

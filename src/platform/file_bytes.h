@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "codecs/byte_reader.h"
-#include "codecs/zeroed_bytes.h"
+#include "platform/byte_span.h"
+#include "platform/zeroed_bytes.h"
 
 namespace peekar {
 

@@ -27,7 +27,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "codecs/byte_reader.h"
+#include "platform/byte_span.h"
 #include "platform/file_open.h"
 
 namespace peekar {

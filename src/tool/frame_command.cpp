@@ -7,11 +7,12 @@
 
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
-#include "platform/icon_extract.h"
-#include "platform/icon_image.h"
-#include "platform/icon_image_set.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_image_set.h"
 #include "tool/icon_arguments.h"
 #include "tool/tool_commands.h"
+#include "files/icon_files.h"
 
 namespace peekar::tool {
 
@@ -26,7 +27,7 @@ int RunFrame(int argc, char** argv) {
     const int written =
         args.full
             ? WriteFullColourIconFile(
-                  ImagesToSave(CursorFrameImages(args.file).Step(args.number), *icon, args.number),
+                  ImagesToSave(ReadCursorFrameImages(args.file).Step(args.number), *icon, args.number),
                   args.out)
             : WriteIconFrameFile(*icon, args.number, args.out);
     if (!written) return CannotWrite("frame", args.out, errno);

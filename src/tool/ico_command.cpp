@@ -6,10 +6,11 @@
 
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
-#include "platform/icon_extract.h"
-#include "platform/icon_image_set.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image_set.h"
 #include "tool/icon_arguments.h"
 #include "tool/tool_commands.h"
+#include "files/icon_files.h"
 
 namespace peekar::tool {
 

@@ -2,9 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/icon_byte_source.h"
-#include "platform/icon_reader.h"
+#include "codecs/icon_byte_source.h"
+#include "codecs/icon_reader.h"
 #include "tool/tool_commands.h"
+#include "files/file_source.h"
 
 namespace peekar::tool {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/build_info.h"
+#include "model/build_info.h"
 #include "tool/tool_commands.h"
 
 namespace {

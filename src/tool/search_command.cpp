@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/file_kind.h"
-#include "app/path_helpers.h"
-#include "app/program_paths.h"
-#include "panel/search_walk.h"
+#include "files/search_walk.h"
+#include "model/file_kind.h"
+#include "model/path_helpers.h"
+#include "model/program_paths.h"
 #include "tool/tool_commands.h"
 
 namespace peekar::tool {

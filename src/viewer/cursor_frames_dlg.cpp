@@ -14,19 +14,20 @@
 #include <optional>
 #include <vector>
 
-#include "app/native_path.h"
-#include "app/path_helpers.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
 #include "platform/file_replace.h"
-#include "platform/icon_image.h"
-#include "platform/icon_image_set.h"
-#include "platform/raster.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_image_set.h"
+#include "codecs/raster.h"
 #include "viewer/dialog_provider.h"
 #include "viewer/icon_save_types.h"
 #include "viewer/view_wnd.h"
 #include "viewer/wait_cursor.h"
 #include "viewer/write_failure.h"
+#include "files/icon_extract.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ void CCursorFramesDlg::OnLButtonDblClk(QPoint point) {
     std::vector<std::uint8_t> bytes;
     {
         WaitCursor wait;
-        const peekar::CursorFrameImages images(m_path);
+        const peekar::CursorFrameImages images = peekar::ReadCursorFrameImages(m_path);
         if (!FrameFileBytes(frame, chosen->type, &images, bytes)) return;
     }
     if (!peekar::ReplaceFile(g_lastIconPath, {peekar::ByteSpan(bytes.data(), bytes.size())}))
@@ -271,7 +272,7 @@ void CCursorFramesDlg::SaveAllFrames() {
             g_lastIconPath.resize(g_lastIconPath.size() - extension.size() - 1);
         // The file is read once for all frames of a full-colour save.
         std::optional<peekar::CursorFrameImages> images;
-        if (chosen->type == peekar::kFullColourIcon) images.emplace(m_path);
+        if (chosen->type == peekar::kFullColourIcon) images.emplace(peekar::ReadCursorFrameImages(m_path));
         // Frames are written until the first step that does not draw, or
         // until a write fails; the files written so far stay.
         std::vector<std::uint8_t> bytes;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/icon_extract.h"
+#include "files/icon_extract.h"
 #include "viewer/dialog_provider.h"
 
 namespace peekar {

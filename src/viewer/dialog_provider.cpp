@@ -8,16 +8,10 @@
 
 #include <memory>
 
-#include "app/native_path.h"
+#include "model/native_path.h"
+#include "transfer/clipboard_drag.h"
 
 namespace peekar {
-
-namespace {
-
-// The drag cursor of a copy; the default cursor when the picture is absent.
-constexpr const char* kDragCursor = ":/res/cursor146.xpm";
-
-}  // namespace
 
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const QString& filter,
                                             const QString& title,

@@ -1,6 +1,6 @@
 #include "viewer/media_type_icon.h"
 
-#include "app/default_icon.h"
+#include "viewer/default_icon.h"
 
 namespace peekar {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/icon_extract.h"
+#include "files/icon_extract.h"
 
 namespace peekar {
 

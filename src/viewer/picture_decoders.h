@@ -8,7 +8,7 @@
 
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
-#include "platform/raster.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "codecs/byte_reader.h"
-#include "panel/clipboard_drag.h"
-#include "platform/dib_raster.h"
-#include "platform/icon_extract.h"
-#include "platform/raster.h"
+#include "transfer/clipboard_drag.h"
+#include "codecs/dib_raster.h"
+#include "files/icon_extract.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

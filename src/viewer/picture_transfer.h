@@ -9,7 +9,7 @@
 #include <string>
 
 #include "codecs/packed_dib.h"
-#include "panel/drop_blocks.h"
+#include "transfer/drop_blocks.h"
 
 class QMimeData;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/raster.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "viewer/raster_blit.h"
 #include "viewer/view_wnd.h"
 

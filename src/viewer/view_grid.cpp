@@ -2,7 +2,7 @@
 // columns, the selection mark, hit-testing and the mouse.
 #include <QPainter>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "viewer/raster_blit.h"
 #include "viewer/view_wnd.h"
 

@@ -26,11 +26,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/command_event.h"
-#include "app/file_kind.h"
-#include "app/file_uri.h"
-#include "app/native_path.h"
-#include "app/path_helpers.h"
+#include "viewer/command_event.h"
+#include "model/file_kind.h"
+#include "model/file_uri.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
 #include "viewer/media_type_icon.h"
 #include "viewer/raster_blit.h"
 #include "viewer/wait_cursor.h"

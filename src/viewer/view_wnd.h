@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "model/app_settings.h"
 #include "codecs/gif_canvas.h"
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
-#include "platform/icon_extract.h"
-#include "platform/raster.h"
+#include "files/icon_extract.h"
+#include "codecs/raster.h"
 #include "viewer/grid_geometry.h"
 #include "viewer/panel_post.h"
 #include "viewer/picture_decoders.h"

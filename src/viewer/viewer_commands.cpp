@@ -8,16 +8,16 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/option_sheet.h"
-#include "app/command_event.h"
-#include "app/native_path.h"
-#include "app/path_helpers.h"
+#include "viewer/option_sheet.h"
+#include "viewer/command_event.h"
+#include "model/native_path.h"
+#include "model/path_helpers.h"
 #include "codecs/bmp_file.h"
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
 #include "codecs/jpeg_any.h"
-#include "panel/drop_blocks.h"
-#include "platform/icon_image_set.h"
+#include "transfer/drop_blocks.h"
+#include "codecs/icon_image_set.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/dialog_provider.h"
 #include "viewer/icon_save_types.h"
@@ -27,7 +27,9 @@
 #include "viewer/wallpaper.h"
 #include "viewer/write_failure.h"
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
+#include "files/icon_files.h"
+#include "files/icon_extract.h"
 
 namespace {
 

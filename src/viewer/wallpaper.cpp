@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "app/native_path.h"
+#include "model/native_path.h"
 
 namespace peekar {
 

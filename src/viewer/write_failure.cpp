@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "app/native_path.h"
+#include "model/native_path.h"
 #include "viewer/dialog_provider.h"
 
 namespace peekar {

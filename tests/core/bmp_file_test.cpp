@@ -15,7 +15,7 @@
 
 #include "codecs/bmp_file.h"
 #include "codecs/byte_reader.h"
-#include "platform/dib_raster.h"
+#include "codecs/dib_raster.h"
 
 namespace peekar {
 namespace {

@@ -1,5 +1,5 @@
 // The clipboard text block and the drop-file block, byte for byte.
-#include "panel/drop_blocks.h"
+#include "transfer/drop_blocks.h"
 
 #include <gtest/gtest.h>
 

@@ -33,8 +33,10 @@
 #include "platform/file_bytes.h"
 #include "platform/file_open.h"
 #include "platform/file_replace.h"
-#include "platform/icon_byte_source.h"
-#include "platform/icon_extract.h"
+#include "codecs/icon_byte_source.h"
+#include "files/icon_extract.h"
+#include "files/icon_files.h"
+#include "files/file_source.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;
@@ -470,6 +472,44 @@ TEST_F(FileAccess, AFailedWriteLeavesTheOldFileAndNoOther) {
               1);
     EXPECT_FALSE(fs::exists(saved));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+// A name of up to 255 bytes (the longest a folder entry may have) is
+// written and replaced like any other, although the temporary file beside
+// it could not take the whole name and more: nothing else is left behind.
+TEST_F(FileAccess, NamesOfTheLongestLengthsAreWrittenAndReplaced) {
+    std::string japanese;  // 85 three-byte characters: 255 bytes, cut inside one
+    for (int i = 0; i < 85; ++i) japanese += "\xE7\x94\xBB";
+    const std::string names[] = {
+        std::string(236, 'a') + ".bmp",  // 240 bytes
+        std::string(246, 'b') + ".ico",  // 250
+        std::string(251, 'c') + ".bmp",  // 255
+        std::string(255, '.'),           // 255, a hidden name of dots only
+        japanese,
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes: " + name.substr(0, 8));
+        ASSERT_LE(name.size(), 255u);
+        const std::string target = Path(name);
+        Write(target, "first");
+        EXPECT_EQ(Contents(target), "first");
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+        Write(target, "second, longer");
+        EXPECT_EQ(Contents(target), "second, longer");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(m_dir)) left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{name});
+        fs::remove(target);
+    }
+    // One byte more is no name at all: refused, and nothing is made.
+    errno = 0;
+    const std::uint8_t byte = 0;
+    EXPECT_FALSE(ReplaceFile(Path(std::string(256, 'x')), {ByteSpan(&byte, 1)}));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_TRUE(fs::is_empty(m_dir));
 }
 
 TEST_F(FileAccess, WritesIntoMissingFoldersOrOverFoldersFail) {

@@ -1,5 +1,5 @@
 // file:// URIs of raw path bytes: what is escaped, and the way back.
-#include "app/file_uri.h"
+#include "model/file_uri.h"
 
 #include <gtest/gtest.h>
 

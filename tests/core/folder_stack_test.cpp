@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "folder_tree_support.h"
-#include "panel/search_walk.h"
+#include "files/search_walk.h"
 
 using namespace peekar;
 using namespace walk_test;

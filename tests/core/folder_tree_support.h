@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/search_walk.h"
+#include "files/search_walk.h"
 
 namespace walk_test {
 

@@ -11,8 +11,8 @@
 
 #include "codecs/byte_reader.h"
 #include "icon_test_files.h"
-#include "platform/ani_reader.h"
-#include "platform/icon_image.h"
+#include "codecs/ani_reader.h"
+#include "codecs/icon_image.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "icon_test_files.h"
-#include "platform/ani_reader.h"
-#include "platform/ico_reader.h"
-#include "platform/icon_bitmap.h"
-#include "platform/icon_image.h"
-#include "platform/icon_image_set.h"
-#include "platform/icon_reader.h"
+#include "codecs/ani_reader.h"
+#include "codecs/ico_reader.h"
+#include "codecs/icon_bitmap.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_image_set.h"
+#include "codecs/icon_reader.h"
 
 using namespace peekar;
 using namespace peekar::icon_test;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/icon_extract.h"
-#include "platform/icon_image.h"
-#include "platform/icon_reader.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_reader.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;

@@ -17,11 +17,12 @@
 #include "codecs/byte_reader.h"
 #include "codecs/icon_writer_full.h"
 #include "icon_test_files.h"
-#include "platform/icon_bitmap.h"
-#include "platform/icon_extract.h"
-#include "platform/icon_image.h"
-#include "platform/icon_image_set.h"
-#include "platform/icon_reader.h"
+#include "codecs/icon_bitmap.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_image_set.h"
+#include "codecs/icon_reader.h"
+#include "files/icon_files.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;
@@ -240,7 +241,7 @@ void CollectOffered(const std::string& path, std::vector<Offered>& out) {
     if (ext == ".ani") {
         const IconPtr icon = ExtractIcon(path, 0);
         if (!icon) return;
-        const CursorFrameImages frames(path);
+        const CursorFrameImages frames = ReadCursorFrameImages(path);
         for (int step = 0; step < IconStepCount(*icon); ++step)
             out.push_back({path + " step " + std::to_string(step), frames.Step(step)});
         return;

@@ -10,9 +10,10 @@
 
 #include "codecs/byte_reader.h"
 #include "codecs/icon_writer.h"
-#include "platform/icon_extract.h"
-#include "platform/icon_image.h"
-#include "platform/icon_reader.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image.h"
+#include "codecs/icon_reader.h"
+#include "files/icon_files.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;

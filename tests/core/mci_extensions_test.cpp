@@ -1,4 +1,4 @@
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/path_helpers.h"
+#include "model/path_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where the program finds its data files: beside itself in a build tree,
 // in the installed data folder (bin/../share/peekar) in an installed tree.
-#include "app/program_paths.h"
+#include "model/program_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/build_info.h"
+#include "model/build_info.h"
 
 using namespace peekar;
 

@@ -1,6 +1,6 @@
 // The folder walk: result order, extension matching, per-icon listing,
 // aborting, unreadable folders and symbolic links.
-#include "panel/search_walk.h"
+#include "files/search_walk.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "codecs/zeroed_bytes.h"
+#include "platform/zeroed_bytes.h"
 
 namespace peekar {
 namespace {

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "app/command_event.h"
+#include "viewer/command_event.h"
 #include "app/key_filter.h"
 
 using peekar::CKeyFilter;

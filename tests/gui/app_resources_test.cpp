@@ -11,8 +11,8 @@
 
 #include <climits>
 
-#include "app/default_icon.h"
-#include "app/kind_list.h"
+#include "viewer/default_icon.h"
+#include "panel/kind_list.h"
 
 class AppResourcesTest : public QObject {
     Q_OBJECT

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/command_event.h"
-#include "app/file_kind.h"
+#include "viewer/command_event.h"
+#include "model/file_kind.h"
 #include "app/help.h"
-#include "app/program_paths.h"
+#include "model/program_paths.h"
 #include "app/resources.h"
 #include "app/viewer_app.h"
 #include "panel/message_box.h"

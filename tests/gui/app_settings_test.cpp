@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 
-#include "app/app_settings_store.h"
+#include "model/app_settings_store.h"
 
 using peekar::AppSettings;
 
@@ -165,6 +165,49 @@ private slots:
         AppSettings s = Scrambled();
         peekar::LoadSettings(s, file);
         Compare(s, {0, 0, -5, 0, -1, -1, 1, 1, 1, 0, 1, 2, ""});
+    }
+
+    // Integers past the 32-bit range give the default rather than wrapping:
+    // each value below wraps to something other than the defaults of CTop
+    // (-1) and VTop (0), so a missing range check shows.
+    void integersOutsideTheRangeGiveDefaults_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("cTop");
+        QTest::addColumn<int>("vTop");
+        QTest::newRow("largest int") << QByteArray("2147483647") << 2147483647 << 2147483647;
+        QTest::newRow("smallest int") << QByteArray("-2147483648") << -2147483647 - 1 << -2147483647 - 1;
+        QTest::newRow("one past the largest") << QByteArray("2147483648") << -1 << 0;
+        QTest::newRow("one below the smallest") << QByteArray("-2147483649") << -1 << 0;
+        QTest::newRow("2^32 + 1") << QByteArray("4294967297") << -1 << 0;
+        QTest::newRow("-(2^32) + 7") << QByteArray("-4294967289") << -1 << 0;
+        QTest::newRow("past 64 bits") << QByteArray("18446744073709551617") << -1 << 0;
+    }
+    void integersOutsideTheRangeGiveDefaults() {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, cTop);
+        QFETCH(int, vTop);
+        // As text in the file.
+        const QString file = WriteRaw("[WinPos]\nCTop=" + stored + "\nVTop=" + stored + "\n");
+        QVERIFY(!file.isEmpty());
+        AppSettings s = Scrambled();
+        peekar::LoadSettings(s, file);
+        QCOMPARE(s.CTop, cTop);
+        QCOMPARE(s.VTop, vTop);
+        // As a 64-bit number set earlier in this run, which the INI reader
+        // hands back with its own type.
+        bool fits = false;
+        const qlonglong number = stored.toLongLong(&fits);
+        if (!fits) return;
+        const QString set = NextFile();
+        {
+            QSettings raw(set, QSettings::IniFormat);
+            raw.setValue(QStringLiteral("WinPos/CTop"), number);
+            raw.setValue(QStringLiteral("WinPos/VTop"), number);
+        }
+        AppSettings t = Scrambled();
+        peekar::LoadSettings(t, set);
+        QCOMPARE(t.CTop, cTop);
+        QCOMPARE(t.VTop, vTop);
     }
 
     void failedWriteLeavesTheOldFile() {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/build_info.h"
+#include "model/build_info.h"
 #include "app/command_line.h"
 #include "app/viewer_app.h"
 #include "panel/drive_combo_box.h"

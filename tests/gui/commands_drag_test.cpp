@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "app/resources.h"
 #include "commands_dialogs.h"
 #include "viewer_fixtures.h"

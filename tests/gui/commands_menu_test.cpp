@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "app/file_kind.h"
-#include "app/option_sheet.h"
+#include "model/file_kind.h"
+#include "viewer/option_sheet.h"
 #include "codecs/icon_writer.h"
-#include "platform/icon_image_set.h"
+#include "codecs/icon_image_set.h"
 #include "commands_dialogs.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/wallpaper.h"
@@ -553,3 +553,4 @@ private slots:
 
 QTEST_MAIN(CommandsMenuTest)
 #include "commands_menu_test.moc"
+#include "files/icon_extract.h"

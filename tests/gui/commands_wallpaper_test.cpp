@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "commands_dialogs.h"
 #include "viewer/wallpaper.h"
 #include "viewer_fixtures.h"

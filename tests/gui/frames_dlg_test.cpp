@@ -17,8 +17,8 @@
 
 #include "codecs/icon_writer.h"
 #include "commands_dialogs.h"
-#include "platform/icon_extract.h"
-#include "platform/icon_image_set.h"
+#include "files/icon_extract.h"
+#include "codecs/icon_image_set.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/view_wnd.h"
 #include "viewer_fixtures.h"
@@ -250,7 +250,7 @@ private slots:
     // is a 256 x 256 PNG cursor, saved as a 256 x 256 image.
     void fullColourSavesKeepEachFramesImages() {
         const std::string path = std::string(PEEKAR_TEST_DATA_DIR) + "/icons/sdl-rgbrgb.ani";
-        const peekar::CursorFrameImages source(path);
+        const peekar::CursorFrameImages source = peekar::ReadCursorFrameImages(path);
         FakeDialogs dialogs;
         QTemporaryDir out;
         CCursorFramesDlg dialog;
@@ -317,3 +317,4 @@ private slots:
 
 QTEST_MAIN(FramesDialogTest)
 #include "frames_dlg_test.moc"
+#include "files/icon_files.h"

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "app/japanese_ui.h"
-#include "app/kind_list.h"
+#include "panel/kind_list.h"
 #include "media/mci_device.h"
 #include "panel/panel_messages.h"
 #include "panel/path_label.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "media/gst_mci_devices.h"
 #include "media/media_playback.h"
 #include "media/mci_device.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/native_path.h"
+#include "model/native_path.h"
 
 class NativePathTest : public QObject {
     Q_OBJECT

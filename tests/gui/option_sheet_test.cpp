@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/option_sheet.h"
+#include "viewer/option_sheet.h"
 #include "commands_dialogs.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "panel/message_box.h"
 #include "panel/file_list_box.h"
 #include "panel/folder_list_box.h"

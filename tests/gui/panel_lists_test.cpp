@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "panel/clipboard_drag.h"
+#include "transfer/clipboard_drag.h"
 #include "panel/file_list_box.h"
 #include "panel/folder_list_box.h"
 #include "panel/image_list.h"

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "media/sound_font.h"
 #include "panel/file_list_box.h"
 #include "panel/viewer_link.h"

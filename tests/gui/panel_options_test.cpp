@@ -9,9 +9,9 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "app/command_event.h"
-#include "app/file_kind.h"
-#include "app/option_sheet.h"
+#include "viewer/command_event.h"
+#include "model/file_kind.h"
+#include "viewer/option_sheet.h"
 #include "commands_dialogs.h"
 #include "panel/file_list_box.h"
 #include "panel/viewer_link.h"

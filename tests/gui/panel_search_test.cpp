@@ -22,7 +22,7 @@
 #include "panel/file_list_box.h"
 #include "panel/folder_list_box.h"
 #include "panel/search_status_dlg.h"
-#include "panel/search_walk.h"
+#include "files/search_walk.h"
 #include "panel/viewer_link.h"
 #include "panel_fixture.h"
 #include "viewer/view_wnd.h"

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/native_path.h"
+#include "model/native_path.h"
 #include "panel/file_delete.h"
 #include "panel/message_box.h"
 

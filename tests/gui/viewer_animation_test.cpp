@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "viewer_fixtures.h"
 #include "viewer_test_support.h"
 

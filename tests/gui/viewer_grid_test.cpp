@@ -3,7 +3,7 @@
 // the window manager, the rectangle stored at destruction).
 #include <QTest>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "viewer_test_support.h"
 
 using peekar::ViewerToPanel::WmCommand;

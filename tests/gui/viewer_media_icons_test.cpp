@@ -13,7 +13,7 @@
 
 #include <map>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "commands_dialogs.h"
 #include "viewer_test_support.h"
 

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "app/file_kind.h"
+#include "model/file_kind.h"
 #include "viewer_fixtures.h"
 #include "viewer_test_support.h"
 

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/command_event.h"
+#include "viewer/command_event.h"
 #include "viewer/result_list.h"
 #include "viewer/view_wnd.h"
 

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "app/key_filter.h"
-#include "app/option_sheet.h"
+#include "viewer/option_sheet.h"
 #include "media/mci_video_wnd.h"
 #include "panel/about_dlg.h"
 #include "panel/search_status_dlg.h"
