@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -19,6 +18,7 @@
 #include "app/file_uri.h"
 #include "app/native_path.h"
 #include "platform/file_bytes.h"
+#include "platform/file_replace.h"
 
 namespace peekar {
 
@@ -199,13 +199,9 @@ bool SaveSettings(const AppSettings& settings, const QString& file) {
     if (written.error() != QFileDevice::NoError) return false;
     written.close();
     // Written in place of the file, or of what a symbolic link there points at.
-    QSaveFile target(file);
-    if (!target.open(QIODevice::WriteOnly)) return false;
-    if (target.write(contents) != contents.size()) {
-        target.cancelWriting();
-        return false;
-    }
-    return target.commit();
+    return ReplaceFile(name.toStdString(),
+                       {ByteSpan(reinterpret_cast<const std::uint8_t*>(contents.constData()),
+                                 static_cast<std::size_t>(contents.size()))});
 }
 
 }  // namespace peekar

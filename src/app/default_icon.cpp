@@ -1,17 +1,18 @@
 #include "app/default_icon.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cctype>
 #include <climits>
 
 #include "app/native_path.h"
 #include "app/path_helpers.h"
+#include "platform/file_replace.h"
 
 namespace peekar {
 
@@ -52,10 +53,12 @@ QString CachedIconFile(const QIcon& icon, const QString& mimeName) {
     const QImage sized = image.size() == QSize(kIconSize, kIconSize)
                              ? image
                              : image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QSaveFile out(path);
-    if (!QDir().mkpath(IconCacheFolder()) || !out.open(QIODevice::WriteOnly) || !sized.save(&out, "PNG") ||
-        !out.commit())
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !sized.save(&buffer, "PNG") || !QDir().mkpath(IconCacheFolder()))
         return {};
+    const ByteSpan bytes(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size()));
+    if (!ReplaceFile(QFile::encodeName(path).toStdString(), {bytes})) return {};
     return path;
 }
 

@@ -61,8 +61,9 @@ int main(int argc, char** argv) {
             std::printf("peekar %s\n", peekar::kVersion);
             return 0;
         case Action::Error:
-            std::fprintf(stderr, "peekar: %s\n", command.error.c_str());
-            if (command.showUsage) std::fputs(peekar::UsageText().data(), stderr);
+            // One line: the fault, and where to read how to call it.
+            std::fprintf(stderr, "peekar: %s%s\n", command.error.c_str(),
+                         command.showUsage ? ". Try 'peekar --help'." : "");
             return 2;
         case Action::Paths:
             return PrintPaths(1, argv);

@@ -3,8 +3,6 @@
 // reduced to 256 colours with --reduce when IN is a 24-bit picture without
 // a colour table.
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -16,30 +14,31 @@ namespace peekar::tool {
 
 int RunBmp(int argc, char** argv) {
     int reduce = 0;
-    if (argc == 3 && std::strcmp(argv[2], "--reduce") == 0) {
-        reduce = 1;
-    } else if (argc != 2) {
-        std::fputs("peekar-tool: usage: peekar-tool bmp IN OUT.bmp [--reduce]\n", stderr);
-        return 2;
+    const char* paths[2] = {nullptr, nullptr};
+    int pathCount = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reduce") == 0) {
+            reduce = 1;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            return UsageError("bmp", std::string("unknown option '") + argv[i] + "'");
+        } else if (pathCount < 2) {
+            paths[pathCount++] = argv[i];
+        } else {
+            return UsageError("bmp", std::string("one argument too many ('") + argv[i] + "')");
+        }
     }
-    const std::string in = argv[0];
-    const std::string out = argv[1];
-    if (!OpenRegularFile(in)) {
-        std::fprintf(stderr, "peekar-tool: cannot open %s: %s\n", in.c_str(), std::strerror(errno));
-        return 1;
-    }
+    if (pathCount != 2) return UsageError("bmp", "needs IN and OUT.bmp");
+    if (IsStandardStream(paths[1])) return UsageError("bmp", "OUT cannot be standard output ('-')");
+    const std::string in = paths[0];
+    const std::string out = paths[1];
+    if (!OpenRegularFile(in)) return CannotRead("bmp", in, "cannot be read", 1);
 
     PackedDib packed;  // filled whenever the loader accepted the file
     CopyOutcome copy = CopyOutcome::NotMade;
     ReadBmpFile(in, nullptr, nullptr, nullptr, reduce, &out, &packed, &copy);
-    if (packed.empty()) {
-        std::fprintf(stderr, "peekar-tool: %s is not a BMP file that can be loaded\n", in.c_str());
-        return 1;
-    }
-    if (copy != CopyOutcome::Written) {
-        std::fprintf(stderr, "peekar-tool: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
-        return 1;
-    }
+    const int writeError = errno;
+    if (packed.empty()) return FileError("bmp", in, "not a BMP file that can be loaded", 1);
+    if (copy != CopyOutcome::Written) return CannotWrite("bmp", out, writeError);
     return 0;
 }
 

@@ -3,8 +3,7 @@
 // --full every image of that frame in full colour); exit 1 when the step
 // does not exist.
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
@@ -18,29 +17,19 @@ namespace peekar::tool {
 
 int RunFrame(int argc, char** argv) {
     IconCommandArguments args;
-    if (!ParseIconCommand(argc, argv, args)) {
-        std::fputs("usage: peekar-tool frame FILE STEP OUT.ico [--full]\n", stderr);
-        return 2;
-    }
+    const std::string wrong = ParseIconCommand(argc, argv, "STEP", args);
+    if (!wrong.empty()) return UsageError("frame", wrong);
     const IconPtr icon = ExtractIcon(args.file, 0);
-    if (!icon) {
-        std::fprintf(stderr, "peekar-tool: no cursor can be read from '%s'\n", args.file);
-        return 2;
-    }
-    if (!icon->FrameAtStep(args.number)) {
-        std::fprintf(stderr, "peekar-tool: '%s' has no frame step %d\n", args.file, args.number);
-        return 1;
-    }
+    if (!icon) return CannotRead("frame", args.file, "no cursor can be read", 1);
+    if (!icon->FrameAtStep(args.number))
+        return FileError("frame", args.file, "has no frame step " + std::to_string(args.number), 1);
     const int written =
         args.full
             ? WriteFullColourIconFile(
                   ImagesToSave(CursorFrameImages(args.file).Step(args.number), *icon, args.number),
                   args.out)
             : WriteIconFrameFile(*icon, args.number, args.out);
-    if (!written) {
-        std::fprintf(stderr, "peekar-tool: cannot write '%s': %s\n", args.out, std::strerror(errno));
-        return 3;
-    }
+    if (!written) return CannotWrite("frame", args.out, errno);
     return 0;
 }
 

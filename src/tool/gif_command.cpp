@@ -87,20 +87,18 @@ private:
 }  // namespace
 
 int RunGif(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: peekar-tool gif IN PREFIX\n", stderr);
-        return 2;
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return UsageError("gif", std::string("unknown option '") + argv[i] + "'");
     }
+    if (argc != 2) return UsageError("gif", argc < 2 ? "needs IN and PREFIX" : "needs only IN and PREFIX");
     const std::string in = argv[0];
     const std::string prefix = argv[1];
 
     // The file is read once and decoded twice, as the viewer does: first
     // only counting the images, then with one slot per frame.
     const FileBytes read = FileBytes::Read(in, kFileBudgetBytes);
-    if (!read.ok()) {
-        std::fprintf(stderr, "peekar-tool: cannot read '%s'\n", in.c_str());
-        return 1;
-    }
+    if (!read.ok()) return CannotRead("gif", in, "cannot be read (result 1)", 1);
     const ByteSpan file = read.bytes();
 
     GifFrameSet counting;
@@ -125,9 +123,8 @@ int RunGif(int argc, char** argv) {
         }
     }
     if (!slotsMade) {
-        std::fprintf(stderr, "peekar-tool: no memory for the %d frames of '%s'\n",
-                     counting.frameCount, in.c_str());
-        return 2;
+        return FileError("gif", in,
+                         "no memory for its " + std::to_string(counting.frameCount) + " frames (result 2)", 2);
     }
     bool written = true;
     // After the first file that cannot be written no further frame is
@@ -137,8 +134,7 @@ int RunGif(int argc, char** argv) {
         if (!written) return;
         const std::string out = prefix + "-" + std::to_string(index) + ".bmp";
         if (!WriteBmp(out, dib)) {
-            std::fprintf(stderr, "peekar-tool: cannot write '%s': %s\n", out.c_str(),
-                         std::strerror(errno));
+            CannotWrite("gif", out, errno);
             written = false;
         }
     };
@@ -152,7 +148,14 @@ int RunGif(int argc, char** argv) {
         report.Frame(i, r, delay, at < hasBitmap.size() && hasBitmap[at]);
     }
     report.Result(result, frames.frameCount);
-    return written ? result : kExitCannotWrite;
+    if (!written) return kExitCannotWrite;
+    if (result != 0) {
+        static const char* const kReasons[] = {"", "cannot be opened or too short", "no memory",
+                                               "damaged"};
+        const char* reason = result > 0 && result < 4 ? kReasons[result] : "cannot be decoded";
+        return FileError("gif", in, std::string(reason) + " (result " + std::to_string(result) + ")", result);
+    }
+    return 0;
 }
 
 }  // namespace peekar::tool

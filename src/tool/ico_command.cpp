@@ -2,8 +2,7 @@
 // the icon extraction command does: 32 x 32 in 16 colours, or with --full
 // every image the icon offers in full colour.
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "codecs/icon_writer.h"
 #include "codecs/icon_writer_full.h"
@@ -16,24 +15,15 @@ namespace peekar::tool {
 
 int RunIco(int argc, char** argv) {
     IconCommandArguments args;
-    if (!ParseIconCommand(argc, argv, args)) {
-        std::fputs("usage: peekar-tool ico FILE INDEX OUT.ico [--full]\n", stderr);
-        return 2;
-    }
+    const std::string wrong = ParseIconCommand(argc, argv, "INDEX", args);
+    if (!wrong.empty()) return UsageError("ico", wrong);
     const IconPtr icon = ExtractIcon(args.file, args.number);
-    if (!icon) {
-        std::fprintf(stderr, "peekar-tool: no icon %d can be read from '%s'\n", args.number,
-                     args.file);
-        return 1;
-    }
+    if (!icon) return CannotRead("ico", args.file, "no icon " + std::to_string(args.number) + " can be read", 1);
     const int written =
         args.full ? WriteFullColourIconFile(
                         ImagesToSave(ExtractIconImages(args.file, args.number), *icon, 0), args.out)
                   : WriteIconFile(*icon, args.out);
-    if (!written) {
-        std::fprintf(stderr, "peekar-tool: cannot write '%s': %s\n", args.out, std::strerror(errno));
-        return 3;
-    }
+    if (!written) return CannotWrite("ico", args.out, errno);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace peekar::tool {
 
@@ -28,23 +29,30 @@ struct IconCommandArguments {
     bool full = false;
 };
 
-// False unless the arguments are exactly those.
-inline bool ParseIconCommand(int argc, char** argv, IconCommandArguments& out) {
+// Empty when the arguments are exactly those; else what is wrong with them.
+// `number` names the second operand (INDEX, STEP) in the message.
+inline std::string ParseIconCommand(int argc, char** argv, const char* number,
+                                    IconCommandArguments& out) {
     const char* positional[3] = {};
     int count = 0;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--full") == 0) {
             out.full = true;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            return std::string("unknown option '") + argv[i] + "'";
         } else if (count < 3) {
             positional[count++] = argv[i];
         } else {
-            return false;
+            return std::string("one argument too many ('") + argv[i] + "')";
         }
     }
-    if (count != 3 || !ParseIconIndex(positional[1], out.number)) return false;
+    if (count != 3) return std::string("needs FILE, ") + number + " and OUT.ico";
+    if (!ParseIconIndex(positional[1], out.number))
+        return std::string(number) + " must be a number from 0, not '" + positional[1] + "'";
+    if (std::strcmp(positional[2], "-") == 0) return "OUT.ico cannot be standard output ('-')";
     out.file = positional[0];
     out.out = positional[2];
-    return true;
+    return {};
 }
 
 }  // namespace peekar::tool

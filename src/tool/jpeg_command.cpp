@@ -7,7 +7,6 @@
 // chosen decoder's result, 0 only when a picture was made (libjpeg's OUT is
 // written only then).
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,6 +16,27 @@
 #include "tool/tool_commands.h"
 
 namespace peekar::tool {
+namespace {
+
+// Why a decode ended with `result`, for the message line.
+std::string ResultReason(int result) {
+    const char* reason = "cannot be decoded";
+    switch (result) {
+        case kJpegNotBaseline: reason = "the scan is not a baseline scan"; break;
+        case kJpegNoMemory: reason = "the picture is too large for the memory"; break;
+        case kJpegNotJpeg: reason = "not a JPEG file, or its tables are missing"; break;
+        case kJpegBadPrecision: reason = "damaged quantisation table (precision)"; break;
+        case kJpegBadQuantId: reason = "damaged quantisation table (table number)"; break;
+        case kJpegBadFrame: reason = "damaged frame header"; break;
+        case kJpegBadHuffmanId: reason = "damaged Huffman table"; break;
+        case kJpegUnsupported: reason = "this JPEG type is not supported"; break;
+        case kJpegNoCode: reason = "damaged image data"; break;
+        default: break;
+    }
+    return std::string(reason) + " (result " + std::to_string(result) + ")";
+}
+
+}  // namespace
 
 int RunJpeg(int argc, char** argv) {
     int reduce = 0;
@@ -29,36 +49,31 @@ int RunJpeg(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--any") == 0) {
             any = true;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "peekar-tool jpeg: unknown option '%s'\n", argv[i]);
-            return 64;
+            return UsageError("jpeg", std::string("unknown option '") + argv[i] + "'");
         } else if (pathCount < 2) {
             paths[pathCount++] = argv[i];
         } else {
-            std::fputs(
-                "peekar-tool jpeg: too many arguments (usage: jpeg IN OUT.bmp [--reduce] [--any])\n",
-                stderr);
-            return 64;
+            return UsageError("jpeg", std::string("one argument too many ('") + argv[i] + "')");
         }
     }
-    if (pathCount != 2) {
-        std::fputs("peekar-tool jpeg: usage: jpeg IN OUT.bmp [--reduce] [--any]\n", stderr);
-        return 64;
-    }
+    if (pathCount != 2) return UsageError("jpeg", "needs IN and OUT.bmp");
+    if (IsStandardStream(paths[1])) return UsageError("jpeg", "OUT cannot be standard output ('-')");
     const std::string copyPath = paths[1];
     CopyOutcome copy = CopyOutcome::NotMade;
     const auto read = any ? &ReadAnyJpegFile : &ReadJpegFile;
     int result = read(paths[0], nullptr, nullptr, nullptr, reduce, &copyPath, nullptr, &copy);
+    const int writeError = errno;
     // Our decoder can end without error before any frame header: no picture.
     if (any && result == 0 && copy == CopyOutcome::NotMade) result = kJpegNotJpeg;
-    if (result == 2) std::fprintf(stderr, "peekar-tool jpeg: cannot read '%s'\n", paths[0]);
     // A BMP that was due and could not be written fails the command whatever
     // the decoder said; any old file at OUT is left as it was.
-    if (copy == CopyOutcome::Failed) {
-        std::fprintf(stderr, "peekar-tool jpeg: cannot write '%s': %s\n", paths[1],
-                     std::strerror(errno));
-        return kExitCannotWrite;
+    if (copy == CopyOutcome::Failed) return CannotWrite("jpeg", paths[1], writeError);
+    if (result == kJpegCannotOpen) return CannotRead("jpeg", paths[0], ResultReason(result), result);
+    if (result != 0) {
+        const std::string written = copy == CopyOutcome::Written ? "; the BMP holds what was decoded" : "";
+        return FileError("jpeg", paths[0], ResultReason(result) + written, result);
     }
-    return result;
+    return 0;
 }
 
 }  // namespace peekar::tool

@@ -3,36 +3,58 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/build_info.h"
 #include "tool/tool_commands.h"
 
 namespace {
 
-void PrintUsage(std::FILE* out) {
-    std::fputs(
-        "usage: peekar-tool jpeg IN OUT.bmp [--reduce] [--any]\n"
-        "       peekar-tool bmp IN OUT.bmp [--reduce]\n"
-        "       peekar-tool gif IN PREFIX\n"
-        "       peekar-tool icons FILE\n"
-        "       peekar-tool ico FILE INDEX OUT.ico [--full]\n"
-        "       peekar-tool frame FILE STEP OUT.ico [--full]\n"
-        "       peekar-tool search [-0] FOLDER KIND\n",
-        out);
-    std::fputs("       peekar-tool --help | --version\n", out);
-}
-
 struct Command {
     const char* name;
     int (*run)(int argc, char** argv);
+    const char* usage;  // the arguments after the name
+    const char* about;  // what it does, for COMMAND --help
 };
 
 constexpr Command kCommands[] = {
-    {"jpeg", peekar::tool::RunJpeg},   {"bmp", peekar::tool::RunBmp},
-    {"gif", peekar::tool::RunGif},     {"icons", peekar::tool::RunIcons},
-    {"ico", peekar::tool::RunIco},     {"frame", peekar::tool::RunFrame},
-    {"search", peekar::tool::RunSearch},
+    {"jpeg", peekar::tool::RunJpeg, "IN OUT.bmp [--reduce] [--any]",
+     "decode a JPEG with Peekar's own decoder (--any: as the viewer does) and write a BMP\n"
+     "(256 colours with --reduce); the exit status is the decoder's result code"},
+    {"bmp", peekar::tool::RunBmp, "IN OUT.bmp [--reduce]",
+     "load a BMP as the viewer does and write the copy the wallpaper command writes"},
+    {"gif", peekar::tool::RunGif, "IN PREFIX",
+     "decode every image of a GIF; frame i goes to PREFIX-i.bmp; the exit status is the\n"
+     "decoder's result code"},
+    {"icons", peekar::tool::RunIcons, "FILE", "print how many icons a search lists for FILE"},
+    {"ico", peekar::tool::RunIco, "FILE INDEX OUT.ico [--full]",
+     "save icon INDEX of FILE as an icon file (16 colours, or every image in full colour)"},
+    {"frame", peekar::tool::RunFrame, "FILE STEP OUT.ico [--full]",
+     "save frame STEP of a cursor as an icon file; exit 1 when there is no such step"},
+    {"search", peekar::tool::RunSearch, "[-0] FOLDER KIND",
+     "list the files of KIND (a row 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi,\n"
+     "video) in FOLDER and every folder below it; -0 ends entries with NUL"},
 };
+
+void PrintUsage(std::FILE* out) {
+    bool first = true;
+    for (const Command& c : kCommands) {
+        std::fprintf(out, "%s peekar-tool %s %s\n", first ? "usage:" : "      ", c.name, c.usage);
+        first = false;
+    }
+    std::fputs("       peekar-tool --help | --version | COMMAND --help\n"
+               "Exit status: 0 done; 2 usage error; 74 an output could not be written; 1 an\n"
+               "input could not be used; jpeg and gif: the decoder's result code.\n",
+               out);
+}
+
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -40,10 +62,7 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with EFBIG and the command cleans
     // up and reports it, instead of being killed with a half-made file.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc < 2) {
-        PrintUsage(stderr);
-        return 2;
-    }
+    if (argc < 2) return peekar::tool::UsageError(nullptr, "no command given");
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintUsage(stdout);
         return 0;
@@ -53,12 +72,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const Command& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        if (AsksForHelp(argc - 2, argv + 2)) {
+            std::printf("usage: peekar-tool %s %s\n%s\n", c.name, c.usage, c.about);
+            return 0;
+        }
+        return c.run(argc - 2, argv + 2);
     }
-    if (argv[1][0] == '-')
-        std::fprintf(stderr, "peekar-tool: unknown option '%s'\n", argv[1]);
-    else
-        std::fprintf(stderr, "peekar-tool: unknown command '%s'\n", argv[1]);
-    PrintUsage(stderr);
-    return 2;
+    if (argv[1][0] == '-') return peekar::tool::UsageError(nullptr, std::string("unknown option '") + argv[1] + "'");
+    return peekar::tool::UsageError(nullptr, std::string("unknown command '") + argv[1] + "'");
 }

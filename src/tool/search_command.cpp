@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/file_kind.h"
 #include "app/path_helpers.h"
 #include "app/program_paths.h"
@@ -77,36 +78,23 @@ int RunSearch(int argc, char** argv) {
             options = false;
         } else if (options && std::strcmp(argv[i], "-0") == 0) {
             end = '\0';
+        } else if (options && argv[i][0] == '-' && argv[i][1] != '\0') {
+            return UsageError("search", std::string("unknown option '") + argv[i] + "'");
         } else {
             operands.push_back(argv[i]);
         }
     }
-    if (operands.size() != 2) {
-        std::fputs("usage: peekar-tool search [-0] FOLDER KIND\n"
-                   "  lists the files of kind row KIND (0-8) in FOLDER and every folder below it;\n"
-                   "  -0 ends each entry with a NUL instead of a newline, as find -print0 does\n",
-                   stderr);
-        return 2;
-    }
+    if (operands.size() != 2)
+        return UsageError("search", operands.size() < 2 ? "needs FOLDER and KIND" : "needs only FOLDER and KIND");
     std::string folder = operands[0];
-    const char* kindText = operands[1];
-    int kind = -1;
-    const char* kindEnd = kindText + std::strlen(kindText);
-    const auto parsed = std::from_chars(kindText, kindEnd, kind);
-    if (parsed.ec != std::errc() || parsed.ptr != kindEnd || kind < 0 || kind >= FileKind::Count) {
-        std::fprintf(stderr, "peekar-tool search: KIND must be a kind row from 0 to 8, not '%s'\n", kindText);
-        return 2;
-    }
+    const int kind = KindFromArgument(operands[1]);
+    if (kind < 0)
+        return UsageError("search", std::string("unknown kind '") + operands[1] +
+                                        "' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)");
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder.empty()) {
-        std::fputs("peekar-tool search: FOLDER is empty\n", stderr);
-        return 2;
-    }
-    if (!OpenFolder(folder)) {
-        std::fprintf(stderr, "peekar-tool search: cannot read folder '%s': %s\n", folder.c_str(),
-                     std::strerror(errno));
-        return 1;
-    }
+    if (folder.empty()) return UsageError("search", "FOLDER is empty");
+    if (!OpenFolder(folder))
+        return FileError("search", folder, std::string("cannot read the folder: ") + std::strerror(errno), 1);
 
     SearchWalkRequest request;
     request.folder = folder;
@@ -117,9 +105,9 @@ int RunSearch(int argc, char** argv) {
     PrintingSink sink(request.perIconListing, end);
     DescriptorFolderStack folders;
     SearchWalk(request, folders, sink);
-    if (std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "peekar-tool search: cannot write the results: %s\n", std::strerror(errno));
-        return 1;
+        return kExitCannotWrite;
     }
     return 0;
 }

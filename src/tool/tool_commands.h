@@ -2,11 +2,9 @@
 // the command name and returns the process exit status.
 #pragma once
 
-namespace peekar::tool {
+#include "tool/tool_messages.h"
 
-// Exit status of a command whose output file could not be written (EX_IOERR
-// of sysexits.h); it stands apart from every decoder result code.
-inline constexpr int kExitCannotWrite = 74;
+namespace peekar::tool {
 
 int RunJpeg(int argc, char** argv);
 int RunBmp(int argc, char** argv);

@@ -26,6 +26,12 @@ QString WriteFailureReason(int error) {
             return QStringLiteral("同じ名前のフォルダがあります。");
         case ENAMETOOLONG:
             return QStringLiteral("ファイル名が長すぎます。");
+        case ENXIO:
+            return QStringLiteral("読み取る側のいない名前付きパイプには書き込めません。");
+        case EINVAL:
+            return QStringLiteral("通常のファイルではないため書き込めません。");
+        case ELOOP:
+            return QStringLiteral("シンボリックリンクが多すぎます。");
         default:
             return QStringLiteral("書き込み中にエラーが起きました。");
     }

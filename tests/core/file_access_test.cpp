@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -224,7 +226,7 @@ TEST_F(FileAccess, PathsLongerThanTheSystemLimitWork) {
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
 }
 
-TEST_F(FileAccess, ReplacingKeepsModeAndNeverWritesThroughALink) {
+TEST_F(FileAccess, ReplacingKeepsModeAndLeavesNothingElse) {
     const std::string target = Path("target.bmp");
     Write(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
@@ -233,23 +235,190 @@ TEST_F(FileAccess, ReplacingKeepsModeAndNeverWritesThroughALink) {
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
 
-    // A link at the target is replaced by the file; what it pointed to stays.
-    const std::string pointed = Path("elsewhere.bmp");
-    Write(pointed, "keep me");
-    const std::string link = Path("link.bmp");
-    ASSERT_EQ(::symlink(pointed.c_str(), link.c_str()), 0);
-    Write(link, "written");
-    EXPECT_EQ(Contents(pointed), "keep me");
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(Contents(link), "written");
+// A symbolic link at the target is followed, through chains of absolute
+// and relative links into other folders, and the file at the end is
+// replaced; every link stays a link. A link that points nowhere makes the
+// file it names.
+TEST_F(FileAccess, ALinkIsFollowedAndKept) {
+    fs::create_directories(Path("dotfiles/deep"));
+    const std::string real = Path("dotfiles/deep/peekar.ini");
+    Write(real, "old settings");
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("deep/peekar.ini", Path("dotfiles/relative.ini").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("dotfiles/relative.ini").c_str(), Path("absolute.ini").c_str()), 0);
+    ASSERT_EQ(::symlink("absolute.ini", Path("first.ini").c_str()), 0);
 
-    // Nothing but the targets is left in the folder.
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"elsewhere.bmp", "link.bmp", "target.bmp"}));
+    Write(Path("first.ini"), "new settings");
+    EXPECT_EQ(Contents(real), "new settings");
+    struct stat st {};
+    for (const char* link : {"first.ini", "absolute.ini", "dotfiles/relative.ini"}) {
+        ASSERT_EQ(::lstat(Path(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // The temporary file was made beside the real file and is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("dotfiles/deep")), fs::directory_iterator()), 1);
+
+    ASSERT_EQ(::symlink("made-by-link.bmp", Path("dangling.bmp").c_str()), 0);
+    Write(Path("dangling.bmp"), "made");
+    EXPECT_EQ(Contents(Path("made-by-link.bmp")), "made");
+    ASSERT_EQ(::lstat(Path("dangling.bmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // A loop of links fails and changes nothing.
+    ASSERT_EQ(::symlink("loop-b", Path("loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", Path("loop-b").c_str()), 0);
+    const std::uint8_t byte = 0;
+    errno = 0;
+    EXPECT_FALSE(ReplaceFile(Path("loop-a"), {ByteSpan(&byte, 1)}));
+    EXPECT_EQ(errno, ELOOP);
+    ASSERT_EQ(::lstat(Path("loop-a").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// What stands at the target that is not a regular file is never renamed
+// over: a character device and a FIFO with a reader are written into, as a
+// shell redirection would; a FIFO nobody reads fails at once; a socket is
+// refused. Each keeps its kind.
+TEST_F(FileAccess, ANodeAtTheTargetIsNeverReplaced) {
+    const std::string bytes(5000, 'b');
+    const ByteSpan span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+
+    // A node of our own like /dev/null (only root may make one).
+    const std::string null = Path("null");
+    const bool haveDevice = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (haveDevice) {
+        EXPECT_TRUE(ReplaceFile(null, {span})) << std::strerror(errno);
+    }
+
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    errno = 0;
+    EXPECT_FALSE(ReplaceFile(fifo, {span}));
+    EXPECT_EQ(errno, ENXIO);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(ReplaceFile(fifo, {span})) << std::strerror(errno);
+    std::string got(bytes.size() + 1, '\0');
+    EXPECT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(bytes.size()));
+    got.resize(bytes.size());
+    EXPECT_EQ(got, bytes);
+    ::close(reader);
+
+    const std::string socketPath = Path("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    errno = 0;
+    EXPECT_FALSE(ReplaceFile(socketPath, {span}));
+    EXPECT_EQ(errno, EINVAL);
+    ::close(sock);
+
+    struct stat st {};
+    if (haveDevice) {
+        ASSERT_EQ(::lstat(null.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(socketPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    // No temporary file was left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), haveDevice ? 3 : 2);
+    if (!haveDevice) GTEST_SKIP() << "mknod needs root: the character device case was not run";
+}
+
+// Runs `body` in a child process as the unprivileged user 65534 when the
+// test runs as root (as itself otherwise); its exit status.
+int AsUnprivileged(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A regular file the caller may not write is refused, even in a folder
+// that would allow the rename; as root, a file of another user is
+// replaced and stays that user's.
+TEST_F(FileAccess, WritePermissionOfTheFileDecides) {
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
+    const std::string target = Path("protected.bmp");
+    const int status = AsUnprivileged([&] {
+        const std::string old = "protected";
+        if (!ReplaceFile(target, {ByteSpan(reinterpret_cast<const std::uint8_t*>(old.data()), old.size())}))
+            return 1;
+        if (::chmod(target.c_str(), 0444) != 0) return 2;
+        const std::uint8_t byte = 'x';
+        errno = 0;
+        if (ReplaceFile(target, {ByteSpan(&byte, 1)})) return 3;
+        return errno == EACCES ? 0 : 4;
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Contents(target), "protected");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "the owner case needs root";
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    Write(target, "root wrote this");
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+}
+
+// The temporary name keeps only the start of a long target name, so names
+// up to the file system's 255 bytes can be written.
+TEST_F(FileAccess, LongestNamesCanBeWritten) {
+    for (const std::size_t length : {200u, 201u, 240u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = Path(std::string(length - 4, 'n') + ".bmp");
+        Write(name, "first");
+        Write(name, "second");
+        EXPECT_EQ(Contents(name), "second");
+        fs::remove(name);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 0);
+    }
+}
+
+// The streaming writer: bytes written out of order land where they were
+// put, and an uncommitted file leaves the old one.
+TEST_F(FileAccess, FilesWrittenOutOfOrderOrAbandoned) {
+    const std::string target = Path("rows.bmp");
+    Write(target, "old");
+    {
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(target));
+        ASSERT_TRUE(file.Seekable());
+        const std::string tail = "world", head = "hello ";
+        ASSERT_TRUE(file.WriteAt(6, ByteSpan(reinterpret_cast<const std::uint8_t*>(tail.data()), tail.size())));
+        ASSERT_TRUE(file.WriteAt(0, ByteSpan(reinterpret_cast<const std::uint8_t*>(head.data()), head.size())));
+        EXPECT_EQ(Contents(target), "old");
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(Contents(target), "hello world");
+    {
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(target));
+        const std::string bytes = "never";
+        ASSERT_TRUE(file.Write(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    }
+    EXPECT_EQ(Contents(target), "hello world");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
 // Runs `write` in a child process whose files may not grow past 100 bytes,

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <string>
@@ -444,6 +445,60 @@ private slots:
                                                       QDir::Files | QDir::Hidden),
                      QStringList{QStringLiteral("kept.file")});
         }
+    }
+
+    // Saving over a symbolic link writes the file it points to and keeps the
+    // link; saving onto a FIFO nobody reads is reported and leaves the FIFO.
+    void savesFollowLinksAndNeverReplaceAFifo_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("icon over a link") << int(CViewWnd::IdExtractIcon) << false;
+        QTest::newRow("convert over a link") << int(CViewWnd::IdConvertBmp) << false;
+        QTest::newRow("icon onto a FIFO") << int(CViewWnd::IdExtractIcon) << true;
+        QTest::newRow("convert onto a FIFO") << int(CViewWnd::IdConvertBmp) << true;
+    }
+    void savesFollowLinksAndNeverReplaceAFifo() {
+        QFETCH(int, command);
+        QFETCH(bool, fifo);
+        FakeDialogs dialogs;
+        ViewerHarness h;
+        const bool convert = command == CViewWnd::IdConvertBmp;
+        if (convert) {
+            h.SetEntries({kDataDir + "/jpeg/testorig.jpg"});
+            h.view->SetKind(Jpeg);
+            dialogs.messageAnswers.push_back(QMessageBox::No);
+        } else {
+            h.SetEntries({kDataDir + "/icons/groups-pe32.exe"});
+            h.view->SetKind(Icon);
+        }
+        h.list.selection = 0;
+        const QString out = InDir(QStringLiteral("target-%1-%2.file").arg(command).arg(fifo));
+        const QString pointed = InDir(QStringLiteral("pointed-%1.file").arg(command));
+        if (fifo) {
+            QCOMPARE(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
+        } else {
+            QFile old(pointed);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+            old.close();
+            QVERIFY(QFile::link(pointed, out));
+        }
+        dialogs.saveAnswers.push_back(out.toStdString());
+        h.view->OnCommand(command);
+
+        const QFileInfo after(out);
+        if (fifo) {
+            struct stat st {};
+            QCOMPARE(::lstat(QFile::encodeName(out).constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+            QCOMPARE(dialogs.messages.back().caption, QStringLiteral("エラー"));
+            QVERIFY(h.opened.empty());
+            return;
+        }
+        QVERIFY(after.isSymLink());
+        const QByteArray written = ReadAll(pointed);
+        QVERIFY2(convert ? written.startsWith("BM") : written.size() == qint64(peekar::kIconFileBytes),
+                 written.left(16).toHex().constData());
     }
 
     void allFramesOpensTheDialogOnTheSelectedCursor() {

@@ -124,43 +124,75 @@ printf 'x' >"$tree/note.txt"
 [ "$(run "$root/bin/peekar-tool" search "$tree" 2)" = "$tree/sub/ding.wav" ] ||
     fail "the installed peekar-tool search did not find the WAV file"
 
-# Bad arguments: status 2, one line naming the fault (and the usage line for
-# a wrong form), nothing on stdout.
-#   arguments (| separated) | stderr's first line | stderr lines
+# Bad arguments: status 2, one line on stderr naming the fault (a wrong form
+# also says where to read how to call it), nothing on stdout.
+#   arguments (| separated) | stderr
+T="Try 'peekar --help'."
+TT="Try 'peekar-tool --help'."
 bad_cases=(
-    "--bogus|peekar: unknown option '--bogus'|2"
-    "--kind|peekar: --kind needs a KIND|2"
-    "--kind|jpeg|peekar: --kind needs a FOLDER to search|2"
-    "--kind|jpg|$tree|peekar: unknown kind 'jpg' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)|1"
-    "--kind|9|$tree|peekar: unknown kind '9' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)|1"
-    "$tree/missing|peekar: $tree/missing: no such folder|1"
-    "--kind|jpeg|$tree/missing|peekar: $tree/missing: no such folder|1"
-    "$tree/note.txt|peekar: $tree/note.txt: not a folder|1"
-    "$tree|$tree/sub|peekar: only one FOLDER can be given ('$tree/sub' is one too many)|2"
+    "--bogus|peekar: unknown option '--bogus'. $T"
+    "--kind|peekar: --kind needs a KIND. $T"
+    "--kind|jpeg|peekar: --kind needs a FOLDER to search. $T"
+    "--kind|jpg|$tree|peekar: unknown kind 'jpg' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)"
+    "--kind|9|$tree|peekar: unknown kind '9' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)"
+    "$tree/missing|peekar: $tree/missing: no such folder"
+    "--kind|jpeg|$tree/missing|peekar: $tree/missing: no such folder"
+    "$tree/note.txt|peekar: $tree/note.txt: not a folder"
+    "$tree|$tree/sub|peekar: only one FOLDER can be given ('$tree/sub' is one too many). $T"
 )
 for case in "${bad_cases[@]}"; do
     IFS='|' read -r -a fields <<<"$case"
     n=${#fields[@]}
-    want_lines=${fields[n - 1]}
-    want_first=${fields[n - 2]}
-    args=("${fields[@]:0:n-2}")
+    want=${fields[n - 1]}
+    args=("${fields[@]:0:n-1}")
     status=0
     run "$root/bin/peekar" "${args[@]}" >"$work/out" 2>"$work/err" || status=$?
     [ "$status" -eq 2 ] || fail "peekar ${args[*]}: status $status, not 2"
     [ ! -s "$work/out" ] || fail "peekar ${args[*]}: printed on stdout"
-    [ "$(head -1 "$work/err")" = "$want_first" ] || fail "peekar ${args[*]}: said '$(head -1 "$work/err")'"
-    [ "$(wc -l <"$work/err")" -eq "$want_lines" ] || fail "peekar ${args[*]}: $(wc -l <"$work/err") lines on stderr"
-    if [ "$want_lines" -eq 2 ]; then
-        [ "$(tail -1 "$work/err")" = "usage: peekar [--kind KIND] [FOLDER]" ] || fail "peekar ${args[*]}: no usage line"
-    fi
+    [ "$(cat "$work/err")" = "$want" ] || fail "peekar ${args[*]}: said '$(cat "$work/err")'"
 done
-for args in "--bogus" "-x" ""; do
+# The tool: the same rule for usage errors, whatever the command.
+tool_cases=(
+    "|peekar-tool: no command given. $TT"
+    "--bogus|peekar-tool: unknown option '--bogus'. $TT"
+    "-x|peekar-tool: unknown option '-x'. $TT"
+    "nonsense|peekar-tool: unknown command 'nonsense'. $TT"
+    "jpeg|in.jpg|out.bmp|--bogus|peekar-tool jpeg: unknown option '--bogus'. $TT"
+    "jpeg|in.jpg|peekar-tool jpeg: needs IN and OUT.bmp. $TT"
+    "jpeg|in.jpg|-|peekar-tool jpeg: OUT cannot be standard output ('-'). $TT"
+    "bmp|in.bmp|-|peekar-tool bmp: OUT cannot be standard output ('-'). $TT"
+    "bmp|a|b|c|peekar-tool bmp: one argument too many ('c'). $TT"
+    "gif|in.gif|peekar-tool gif: needs IN and PREFIX. $TT"
+    "icons|peekar-tool icons: needs FILE. $TT"
+    "ico|f.ico|x|out.ico|peekar-tool ico: INDEX must be a number from 0, not 'x'. $TT"
+    "ico|f.ico|0|-|peekar-tool ico: OUT.ico cannot be standard output ('-'). $TT"
+    "frame|f.ani|0|out.ico|--bogus|peekar-tool frame: unknown option '--bogus'. $TT"
+    "search|$tree|jpg|peekar-tool search: unknown kind 'jpg' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video). $TT"
+    "search|$tree|peekar-tool search: needs FOLDER and KIND. $TT"
+)
+for case in "${tool_cases[@]}"; do
+    IFS='|' read -r -a fields <<<"$case"
+    n=${#fields[@]}
+    want=${fields[n - 1]}
+    args=("${fields[@]:0:n-1}")
+    [ "${#args[@]}" -eq 1 ] && [ -z "${args[0]}" ] && args=()
     status=0
-    # shellcheck disable=SC2086
-    run "$root/bin/peekar-tool" $args >/dev/null 2>"$work/err" || status=$?
-    [ "$status" -eq 2 ] || fail "peekar-tool $args: status $status, not 2"
-    grep -q '^usage: peekar-tool' "$work/err" || fail "peekar-tool $args: no usage line"
+    (cd "$work" && run "$root/bin/peekar-tool" "${args[@]}") >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq 2 ] || fail "peekar-tool ${args[*]}: status $status, not 2"
+    [ ! -s "$work/out" ] || fail "peekar-tool ${args[*]}: printed on stdout"
+    [ "$(cat "$work/err")" = "$want" ] || fail "peekar-tool ${args[*]}: said '$(cat "$work/err")'"
 done
+[ ! -e "$work/-" ] || fail "a file named '-' was written"
+# COMMAND --help prints that command's usage on stdout.
+for cmd in jpeg bmp gif icons ico frame search; do
+    status=0
+    help=$(run "$root/bin/peekar-tool" "$cmd" --help 2>"$work/err") || status=$?
+    [ "$status" -eq 0 ] && [ ! -s "$work/err" ] && grep -q "^usage: peekar-tool $cmd " <<<"$help" ||
+        fail "peekar-tool $cmd --help: status $status, printed '$help'"
+done
+# The kind names of peekar --kind work for the tool's search too.
+[ "$(run "$root/bin/peekar-tool" search "$tree" wav)" = "$tree/sub/ding.wav" ] ||
+    fail "peekar-tool search with the kind name 'wav' did not find the WAV file"
 
 # Good arguments get past the command line: without a display the program
 # then stops at the display check (status 1), not at the arguments.

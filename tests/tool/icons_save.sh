@@ -61,9 +61,9 @@ expect 1 "frame 1 of a still icon" -- "$T" frame "$D/invert.ico" 1 "$tmp/s1.ico"
 expect 1 "ico index past the last icon" -- "$T" ico "$D/groups-pe32.exe" 4 "$tmp/c.ico"
 expect 1 "ico of a file without icons" -- "$T" ico "$D/README.md" 0 "$tmp/d.ico"
 expect 1 "ico of a missing file" -- "$T" ico "$tmp/missing.exe" 0 "$tmp/e.ico"
-expect 2 "frame of a missing file" -- "$T" frame "$tmp/missing.ani" 0 "$tmp/e.ico"
+expect 1 "frame of a missing file" -- "$T" frame "$tmp/missing.ani" 0 "$tmp/e.ico"
 expect 2 "ico with a bad index" -- "$T" ico "$D/groups-pe32.exe" -1 "$tmp/c.ico"
 expect 2 "ico with a non-numeric index" -- "$T" ico "$D/groups-pe32.exe" 1x "$tmp/c.ico"
 expect 2 "frame with too few arguments" -- "$T" frame "$D/seq.ani" 0
-expect 3 "ico into a missing folder" -- "$T" ico "$D/invert.ico" 0 "$tmp/no/such.ico"
+expect 74 "ico into a missing folder" -- "$T" ico "$D/invert.ico" 0 "$tmp/no/such.ico"
 exit $fail

@@ -99,7 +99,7 @@ check "-0 before the folder" \
 check "-0 after the kind" \
   '[ "$("$TOOL" search "$N/sub" 5 -0 | tr "\0" "|")" = "$N/sub/tab	name.jpg|" ]'
 check "-- ends the options" '[ "$(cd "$N" && "$TOOL" search -- -0 5)" = "-0/opt.jpg" ]'
-check "usage names -0" '"$TOOL" search 2>&1 | grep -q -- "-0"'
+check "the usage names -0" '"$TOOL" search --help | grep -q -- "-0"'
 
 # bad input
 "$TOOL" search "$R" 9 2>/dev/null; check "kind 9 refused" '[ $? -ne 0 ]'
