@@ -3,7 +3,8 @@
 # make fuzz  build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make fuzz-smoke  the same for 60 seconds each (CI runs it after make test)
 # make bench build and run the benchmarks against their peers
-# make install  install into PREFIX (default /usr/local; DESTDIR is honoured)
+# make install  build the programs and their files (no tests), install them into
+#               PREFIX (default /usr/local; DESTDIR is honoured)
 # make deb      build the Debian package in DEB_BUILD
 # make deb-test build it, check it with lintian, install it here and remove it
 
@@ -53,7 +54,9 @@ fuzz-smoke: fuzz-build
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD) || exit 1; done
 
-install: build
+# Builds only what it installs: the programs and their data files.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target peekar_installed
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 deb: deps

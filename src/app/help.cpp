@@ -1,12 +1,12 @@
 #include "app/help.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
-#include <QStandardPaths>
+#include <QPointer>
+#include <QScreen>
+#include <QTextBrowser>
 
 #include "model/program_paths.h"
 #include "app/resources.h"
@@ -17,49 +17,66 @@ namespace {
 
 const QString kHelpFile = QString::fromLatin1(kHelpFileName);
 
-UrlOpener& Opener() {
-    static UrlOpener opener;
-    return opener;
+QPointer<QTextBrowser>& Window() {
+    static QPointer<QTextBrowser> window;
+    return window;
 }
 
-QString CachedCopyOfBuiltInPage() {
-    EnsureResources();
-    QFile builtIn(QStringLiteral(":/res/") + kHelpFile);
-    if (!builtIn.open(QIODevice::ReadOnly)) return {};
-    const QByteArray page = builtIn.readAll();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/TOBELU Soft/peekar");
-    const QString path = folder + u'/' + kHelpFile;
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == page) return path;
-    QSaveFile out(path);
-    if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit())
-        return {};
-    return path;
+QTextBrowser* MakeWindow() {
+    auto* browser = new QTextBrowser;
+    browser->setAttribute(Qt::WA_DeleteOnClose);
+    browser->setObjectName(QStringLiteral("peekarHelp"));
+    // Links to the page's own sections are followed here; anything else
+    // (a web address) goes to the desktop's opener.
+    browser->setOpenLinks(true);
+    browser->setOpenExternalLinks(true);
+    QSize size(680, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    browser->resize(size);
+    QObject::connect(browser, &QTextBrowser::sourceChanged, browser,
+                     [browser] { browser->setWindowTitle(browser->documentTitle()); });
+    return browser;
 }
 
 }  // namespace
 
-void SetUrlOpener(UrlOpener opener) { Opener() = std::move(opener); }
-
-QString HelpPagePath(const QString& programFolder) {
-    const QFileInfo installed(QDir(programFolder).filePath(kHelpFile));
-    if (installed.isFile()) return installed.absoluteFilePath();
-    return CachedCopyOfBuiltInPage();
+QUrl HelpPageUrl(const QString& pageFolder) {
+    const QFileInfo installed(QDir(pageFolder).filePath(kHelpFile));
+    if (installed.isFile()) return QUrl::fromLocalFile(installed.absoluteFilePath());
+    EnsureResources();
+    return QUrl(QStringLiteral("qrc:/res/") + kHelpFile);
 }
 
-bool ShowHelp(const QString& programFolder) {
-    const QString page = HelpPagePath(programFolder);
-    const QUrl url = QUrl::fromLocalFile(page);
-    const bool opened = !page.isEmpty() && (Opener() ? Opener()(url) : QDesktopServices::openUrl(url));
-    if (!opened) {
+QTextBrowser* ShowHelp(const QString& pageFolder) {
+    const QUrl page = HelpPageUrl(pageFolder);
+    QTextBrowser* browser = Window();
+    const bool fresh = !browser;
+    if (fresh) browser = MakeWindow();
+    // A fresh window, or one left on another page, starts at the top.
+    if (fresh || browser->source().adjusted(QUrl::RemoveFragment) != page) {
+        browser->setSource(page);
+    }
+    if (browser->document()->isEmpty()) {
+        delete browser;
         // Not modal: a help request never blocks the window it came from.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Peekar"),
-                                    QStringLiteral("ヘルプを開けませんでした。\n%1").arg(page.isEmpty() ? kHelpFile : page));
+                                    QStringLiteral("ヘルプを開けませんでした。\n%1").arg(page.toDisplayString()));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
+        return nullptr;
     }
-    return opened;
+    Window() = browser;
+    browser->show();
+    browser->raise();
+    browser->activateWindow();
+    return browser;
+}
+
+QTextBrowser* HelpWindow() { return Window(); }
+
+void CloseHelp() {
+    if (QTextBrowser* browser = Window()) browser->close();
 }
 
 }  // namespace peekar

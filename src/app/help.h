@@ -1,22 +1,28 @@
-// The program's help: one HTML page opened in the user's browser.
+// The program's help: one HTML page shown in a window of the program's own,
+// so F1 works wherever the program runs, with no browser or opener installed.
 #pragma once
 
 #include <QString>
 #include <QUrl>
-#include <functional>
+
+class QTextBrowser;
 
 namespace peekar {
 
-// What opens a URL; QDesktopServices::openUrl unless replaced (tests).
-using UrlOpener = std::function<bool(const QUrl&)>;
-void SetUrlOpener(UrlOpener opener);
+// The help page: the copy installed in pageFolder, else the copy built into
+// the program.
+QUrl HelpPageUrl(const QString& pageFolder);
 
-// The help page: the copy installed in programFolder, else the copy built
-// into the program, written once to the user's cache folder. Empty when
-// neither can be had.
-QString HelpPagePath(const QString& programFolder);
+// Shows the help page in the help window, made on first use and raised on
+// the next; the page's links to its own sections scroll there, other links
+// go to the desktop's opener. Returns the window, or nullptr when the page
+// cannot be read (the user is told).
+QTextBrowser* ShowHelp(const QString& pageFolder);
 
-// Opens the help page; tells the user when it cannot be opened.
-bool ShowHelp(const QString& programFolder);
+// The help window while it is open, else nullptr.
+QTextBrowser* HelpWindow();
+
+// Closes the help window, when it is open (the program is ending).
+void CloseHelp();
 
 }  // namespace peekar

@@ -98,6 +98,7 @@ int CViewerApp::Run(const StartRequest& start) {
     SetMciTable(std::move(table));
 
     panel->exec();
+    CloseHelp();
 
     const bool saved = SaveSettings(m_settings);
     if (!saved)

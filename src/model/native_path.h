@@ -1,8 +1,8 @@
 // Paths and file names are kept as the file system's bytes (std::string);
 // these turn them into Qt strings and back, in Qt's file name encoding
-// (UTF-8). A name that is not valid UTF-8 does not survive the trip: each
-// bad byte becomes U+FFFD. So a Qt string made from a path is for the
-// screen only; files are addressed, copied and stored by their bytes.
+// (UTF-8). A name that is not valid UTF-8 does not survive the trip. So a
+// Qt string made from a path is for the screen only; files are addressed,
+// copied and stored by their bytes.
 #pragma once
 
 #include <QByteArray>
@@ -14,9 +14,11 @@
 
 namespace peekar {
 
-inline QString FromNativePath(std::string_view path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
+// The text to show for a path or name. Valid UTF-8 is shown as it is. Names
+// from old Japanese discs and archives are often Shift_JIS (CP932): a path
+// that is not UTF-8 but reads cleanly as CP932 is shown decoded from it.
+// Anything else shows U+FFFD for each byte that is not UTF-8.
+QString FromNativePath(std::string_view path);
 
 inline std::string ToNativePath(const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);

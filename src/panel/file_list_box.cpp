@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include "model/native_path.h"
 #include "model/path_helpers.h"
 #include "transfer/clipboard_drag.h"
 #include "panel/list_item_delegate.h"
@@ -17,8 +18,7 @@ int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.i
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows) return {};
-    const std::string_view text = m_store.at(static_cast<std::size_t>(index.row()));
-    return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    return FromNativePath(m_store.at(static_cast<std::size_t>(index.row())));
 }
 
 void ResultListModel::Announce() {
@@ -131,7 +131,7 @@ QString CFileListBox::DisplayText(int index) const {
         const std::size_t slash = text.rfind('/');
         if (slash != std::string_view::npos) text.remove_prefix(slash + 1);
     }
-    return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    return FromNativePath(text);
 }
 
 std::string CFileListBox::GetText(int index) const { return std::string(TextView(index)); }

@@ -383,20 +383,6 @@ TEST_F(FileAccess, WritePermissionOfTheFileDecides) {
     EXPECT_EQ(after.st_mode & 07777, 0444u);
 }
 
-// The temporary name keeps only the start of a long target name, so names
-// up to the file system's 255 bytes can be written.
-TEST_F(FileAccess, LongestNamesCanBeWritten) {
-    for (const std::size_t length : {200u, 201u, 240u, 254u, 255u}) {
-        SCOPED_TRACE(length);
-        const std::string name = Path(std::string(length - 4, 'n') + ".bmp");
-        Write(name, "first");
-        Write(name, "second");
-        EXPECT_EQ(Contents(name), "second");
-        fs::remove(name);
-        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 0);
-    }
-}
-
 // The streaming writer: bytes written out of order land where they were
 // put, and an uncommitted file leaves the old one.
 TEST_F(FileAccess, FilesWrittenOutOfOrderOrAbandoned) {

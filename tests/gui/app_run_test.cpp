@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,39 +76,95 @@ private slots:
         QCOMPARE(peekar::WallpaperPathFor("/", fallback), ::access("/", W_OK) == 0 ? "/WALLP.BMP"s : fallback + "/WALLP.BMP");
     }
 
-    void helpCommandOpensTheHelpPage() {
-        QList<QUrl> opened;
-        peekar::SetUrlOpener([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
+    // The help command shows the page in the program's own window: the copy
+    // installed beside the program, else the one built in; one window,
+    // raised again by the next request.
+    void helpCommandShowsThePageInTheProgramsWindow() {
         auto* app = static_cast<peekar::CViewerApp*>(qApp);
-
-        // Installed beside the program: that copy.
         QTemporaryDir program;
         const QString installed = program.filePath(QStringLiteral("peekar-help.html"));
-        QVERIFY(WriteFile(installed, "<html>installed</html>"));
+        QVERIFY(WriteFile(installed, "<html><head><meta charset=\"utf-8\"><title>\xe8\xa6\x8b\xe6\x9c\xac</title></head>"
+                                     "<body><p>\xe3\x82\xa4\xe3\x83\xb3\xe3\x82\xb9\xe3\x83\x88\xe3\x83\xbc\xe3\x83\xab</p></body></html>"));
         app->settings().programFolder = Native(program.path());
         QVERIFY(peekar::SendCommand(qApp, peekar::kCommandHelp));
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(installed)});
+        QTextBrowser* help = peekar::HelpWindow();
+        QVERIFY(help);
+        QVERIFY(help->isWindow());
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->source(), QUrl::fromLocalFile(installed));
+        QCOMPARE(help->windowTitle(), QStringLiteral("見本"));
+        QCOMPARE(help->toPlainText(), QStringLiteral("インストール"));
 
-        // Not installed: the built-in page, written to the user's cache.
-        opened.clear();
+        // Not installed: the built-in page, in the same window.
         QVERIFY(QFile::remove(installed));
         QVERIFY(peekar::SendCommand(qApp, peekar::kCommandHelp));
-        QCOMPARE(opened.size(), 1);
-        QFile cached(opened.front().toLocalFile());
-        QVERIFY(cached.fileName().startsWith(m_home.filePath(QStringLiteral("cache"))));
-        QVERIFY(cached.open(QIODevice::ReadOnly));
-        peekar::EnsureResources();
-        QFile builtIn(QStringLiteral(":/res/peekar-help.html"));
-        QVERIFY(builtIn.open(QIODevice::ReadOnly));
-        QCOMPARE(cached.readAll(), builtIn.readAll());
+        QCOMPARE(peekar::HelpWindow(), help);
+        QCOMPARE(help->source(), QUrl(QStringLiteral("qrc:/res/peekar-help.html")));
+        QCOMPARE(help->windowTitle(), QStringLiteral("Peekar ヘルプ"));
+        QVERIFY(help->toPlainText().contains(QStringLiteral("ｱｲｺﾝ")));
+        int helpWindows = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QTextBrowser*>(w) && w->isVisible()) ++helpWindows;
+        QCOMPARE(helpWindows, 1);
 
         // Other commands are not the application's.
         QVERIFY(!peekar::SendCommand(qApp, peekar::kCommandCopy));
-        QCOMPARE(opened.size(), 1);
-        peekar::SetUrlOpener({});
+
+        // Closed, the next request makes a new window.
+        help->close();
+        QTRY_VERIFY(!peekar::HelpWindow());
+        QVERIFY(peekar::SendCommand(qApp, peekar::kCommandHelp));
+        QVERIFY(peekar::HelpWindow());
+        QVERIFY(peekar::HelpWindow()->isVisible());
+        peekar::CloseHelp();
+        QTRY_VERIFY(!peekar::HelpWindow());
+    }
+
+    // A click on a link of the page's contents scrolls to that section.
+    void helpPageLinksGoToTheirSections_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("keys") << QStringLiteral("キー操作") << QStringLiteral("キー操作（ビューア）") << QStringLiteral("keys");
+        QTest::newRow("files") << QStringLiteral("設定ファイル") << QStringLiteral("設定ファイル") << QStringLiteral("files");
+        QTest::newRow("licence") << QStringLiteral("ライセンス") << QStringLiteral("ライセンス") << QStringLiteral("license");
+        QTest::newRow("viewer menu") << QStringLiteral("ビューアのメニュー") << QStringLiteral("ビューアのメニュー")
+                                     << QStringLiteral("viewer-menu");
+    }
+    void helpPageLinksGoToTheirSections() {
+        QFETCH(QString, link);
+        QFETCH(QString, heading);
+        QFETCH(QString, fragment);
+        auto* app = static_cast<peekar::CViewerApp*>(qApp);
+        QTemporaryDir program;  // no page installed: the built-in one
+        app->settings().programFolder = Native(program.path());
+        QVERIFY(peekar::SendCommand(qApp, peekar::kCommandHelp));
+        QTextBrowser* help = peekar::HelpWindow();
+        QVERIFY(help);
+        help->resize(560, 420);
+        help->setSource(QUrl(QStringLiteral("qrc:/res/peekar-help.html")));
+        help->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+
+        // The link in the contents near the top, and its section's heading
+        // (a block of its own) below the first screen.
+        QTextDocument* doc = help->document();
+        const QTextCursor linkText = doc->find(link);
+        QVERIFY(!linkText.isNull());
+        QVERIFY(linkText.charFormat().isAnchor());
+        QTextCursor headingBlock;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.text() == heading) headingBlock = QTextCursor(b);
+        QVERIFY2(!headingBlock.isNull(), qPrintable(heading));
+        const QRect view = help->viewport()->rect();
+        QVERIFY(!view.intersects(help->cursorRect(headingBlock)));
+
+        QTest::mouseClick(help->viewport(), Qt::LeftButton, {}, help->cursorRect(linkText).center() - QPoint(4, 0));
+        QTRY_COMPARE(help->source().fragment(), fragment);
+        QVERIFY(help->verticalScrollBar()->value() > 0);
+        QVERIFY(view.contains(help->cursorRect(headingBlock)));
+        peekar::CloseHelp();
+        QTRY_VERIFY(!peekar::HelpWindow());
     }
 
     // Runs last: the whole start-up, a modal run and the shut-down. The

@@ -296,20 +296,29 @@ private slots:
         QVERIFY(std::filesystem::exists(before[2]));
     }
 
-    // A name that is not UTF-8 (Shift_JIS bytes 0x82 0xA0) is deleted by its
-    // bytes: that file goes, and the file whose name is what those bytes
-    // become as text (U+FFFD for each) stays, with its entry.
+    // A name that is not UTF-8 is deleted by its bytes: that file goes, and
+    // the file whose name is the text the question shows stays, with its
+    // entry. Shift_JIS (CP932) bytes show as the Japanese they spell; other
+    // bytes show as U+FFFD each.
     void aNameThatIsNotUtf8DeletesThatFileOnly_data() {
+        QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("useDustBox");
         QTest::addColumn<QString>("question");
-        QTest::newRow("for good") << 0 << QStringLiteral("'n0\uFFFD\uFFFD.jpg' を削除しますか?");
-        QTest::newRow("to the trash") << 1 << QStringLiteral("'n1\uFFFD\uFFFD.jpg' をごみ箱に移しますか?");
+        const QByteArray cp932("\x83\x73\x81\x5b\x83\x4a\x81\x5b.jpg");  // ピーカー.jpg
+        const QByteArray neither("\xff\xfe.jpg");
+        QTest::newRow("CP932, for good") << cp932 << 0 << QStringLiteral("'ピーカー.jpg' を削除しますか?");
+        QTest::newRow("CP932, to the trash") << cp932 << 1 << QStringLiteral("'ピーカー.jpg' をごみ箱に移しますか?");
+        QTest::newRow("neither, for good") << neither << 0 << QStringLiteral("'\uFFFD\uFFFD.jpg' を削除しますか?");
+        QTest::newRow("neither, to the trash") << neither << 1
+                                               << QStringLiteral("'\uFFFD\uFFFD.jpg' をごみ箱に移しますか?");
     }
     void aNameThatIsNotUtf8DeletesThatFileOnly() {
+        QFETCH(QByteArray, name);
         QFETCH(int, useDustBox);
         QFETCH(QString, question);
-        const std::string raw = "n" + std::to_string(useDustBox) + "\x82\xA0.jpg";
-        const std::string twin = QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(raw))).toStdString();
+        const std::string raw = name.toStdString();
+        // The file named with the text the question shows.
+        const std::string twin = question.mid(1, question.indexOf(u'\'', 1) - 1).toStdString();
         QVERIFY(twin != raw);
         AppSettings s = Settings(m_home->path());
         s.UseDustBox = useDustBox;
@@ -320,6 +329,9 @@ private slots:
         QVERIFY(at != entries.end());
         QVERIFY(std::find(entries.begin(), entries.end(), t + "/" + twin) != entries.end());
         panel.resultList()->SetCurSel(static_cast<int>(at - entries.begin()));
+        // The list shows the name as the question does.
+        QCOMPARE(panel.resultList()->DisplayText(static_cast<int>(at - entries.begin())),
+                 QString::fromStdString(t + "/" + twin));
         MessageBoxes boxes;
         panel.OnCommand(ID_DELETEFILE);
         QCOMPARE(boxes.shown.size(), 1u);  // the question, and no error after it

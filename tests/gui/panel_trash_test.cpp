@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "model/native_path.h"
 #include "panel/file_delete.h"
 #include "panel/message_box.h"
 
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(ReadFile(s.file), std::string("the file"));
         if (!s.twin.empty()) QCOMPARE(ReadFile(s.twin), std::string("its twin"));
         QCOMPARE(outcome.boxes.size(), std::size_t(2));
-        const QString shown = QFile::decodeName(name);
+        const QString shown = peekar::FromNativePath(name.toStdString());
         QVERIFY2(outcome.boxes[1].startsWith(QStringLiteral("ファイルの削除エラー\t'%1' をごみ箱に移せません: ごみ箱に書き込めません。").arg(shown)),
                  qPrintable(outcome.boxes[1]));
         QCOMPARE(ReadFile(blocker), std::string("in the way"));

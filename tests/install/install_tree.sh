@@ -54,13 +54,34 @@ metainfo="$root/share/metainfo/$id.metainfo.xml"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
     fail "appstreamcli validate: $(cat "$work/appstream.log")"
-for line in "Icon=$id" "Exec=peekar %f" "MimeType=inode/directory;" "Type=Application"; do
+for line in "Icon=$id" "Exec=$prefix/bin/peekar %f" "TryExec=$prefix/bin/peekar" "Type=Application"; do
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks '$line'"
 done
+# Peekar opens folders only when asked (see folder_handler.sh).
+if grep -q '^MimeType=' "$desktop"; then fail "the desktop entry declares MIME types: $(grep '^MimeType=' "$desktop")"; fi
+if grep -q '<mediatype>' "$metainfo"; then fail "the metadata declares media types"; fi
 grep -qF "<id>$id</id>" "$metainfo" || fail "the metadata's id is not $id"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metadata does not launch $id.desktop"
 grep -qF "<release version=\"$PEEKAR_VERSION\"" "$metainfo" || fail "the metadata has no release $PEEKAR_VERSION"
+
+# The licence: MIT in the metadata (FSFAP for the metadata itself), and the
+# copyright file in Debian's machine-readable form, its licence text that of
+# LICENSE word for word.
+grep -qF "<project_license>MIT</project_license>" "$metainfo" || fail "the metadata's project licence is not MIT"
+grep -qF "<metadata_license>FSFAP</metadata_license>" "$metainfo" || fail "the metadata's own licence is not FSFAP"
+copyright="$root/share/doc/peekar/copyright"
+for line in "Files: *" "Copyright: $(sed -n 's/^Copyright (c) //p' "$PEEKAR_SOURCE_DIR/LICENSE")" "License: MIT"; do
+    grep -qxF "$line" "$copyright" || fail "the copyright file lacks '$line'"
+done
+grep -qx 'Copyright (c) [0-9]* The Peekar authors' "$PEEKAR_SOURCE_DIR/LICENSE" ||
+    fail "LICENSE does not name The Peekar authors"
+# The stand-alone "License: MIT" paragraph (the second such line), unfolded.
+license_text=$(awk 'BEGIN { p = 0 } /^License: MIT$/ { n++; if (n == 2) { p = 1; next } } p && /^ / { print }' "$copyright" |
+    sed 's/^ \.$//; s/^ //')
+expected_text=$(sed '1,/^Copyright (c) /d' "$PEEKAR_SOURCE_DIR/LICENSE" | sed '/./,$!d')
+[ -n "$license_text" ] && [ "$license_text" = "$expected_text" ] ||
+    fail "the copyright file's MIT text is not LICENSE's:"$'\n'"$(diff <(echo "$expected_text") <(echo "$license_text"))"
 
 # The man pages render without a warning and name their program.
 for page in peekar peekar-tool; do
