@@ -1,12 +1,11 @@
 #include "platform/drive_types.h"
 
+#include <mntent.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 
 namespace peekar {
 
@@ -22,22 +21,26 @@ bool OneOf(std::string_view value, std::initializer_list<std::string_view> set) 
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-// Undoes the octal escapes (\040 for a space, ...) of a mount table field.
-std::string Unescape(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const char a = field[i + 1], b = field[i + 2], c = field[i + 3];
-            if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
-                out.push_back(static_cast<char>((a - '0') * 64 + (b - '0') * 8 + (c - '0')));
-                i += 3;
-                continue;
-            }
-        }
-        out.push_back(field[i]);
+// The drives of a mount table read with getmntent, which undoes the
+// table's escapes (\040 for a space, ...), sorted by path; a mount point
+// mounted over keeps the type of its last mount.
+std::vector<DriveEntry> ReadMountTable(FILE* table) {
+    std::map<std::string, int> byPath;
+    mntent entry {};
+    char buffer[4096 * 4];
+    while (getmntent_r(table, &entry, buffer, sizeof buffer)) {
+        const std::string_view fsType = entry.mnt_type ? entry.mnt_type : "";
+        if (!entry.mnt_dir || fsType.empty()) continue;
+        const std::string path = entry.mnt_dir;
+        const int type = ClassifyMount(path, fsType, entry.mnt_fsname ? entry.mnt_fsname : "");
+        if (type == kDriveUnknown)
+            byPath.erase(path);
+        else
+            byPath[path] = type;
     }
-    return out;
+    std::vector<DriveEntry> drives;
+    for (auto& [path, type] : byPath) drives.push_back({path, type});
+    return drives;
 }
 
 }  // namespace
@@ -70,32 +73,20 @@ int ClassifyMount(std::string_view mountPoint, std::string_view fsType, std::str
 }
 
 std::vector<DriveEntry> ParseMountTable(std::string_view text) {
-    std::map<std::string, int> byPath;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string line(text.substr(start, end - start));
-        start = end + 1;
-        std::istringstream fields(line);
-        std::string device, mountPoint, fsType;
-        if (!(fields >> device >> mountPoint >> fsType)) continue;
-        const std::string path = Unescape(mountPoint);
-        const int type = ClassifyMount(path, fsType, device);
-        if (type == kDriveUnknown)
-            byPath.erase(path);
-        else
-            byPath[path] = type;
-    }
-    std::vector<DriveEntry> drives;
-    for (auto& [path, type] : byPath) drives.push_back({path, type});
+    if (text.empty()) return {};
+    std::string copy(text);
+    FILE* table = ::fmemopen(copy.data(), copy.size(), "r");
+    if (!table) return {};
+    std::vector<DriveEntry> drives = ReadMountTable(table);
+    ::fclose(table);
     return drives;
 }
 
 std::vector<DriveEntry> ListDrives() {
-    std::ifstream in("/proc/self/mounts");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<DriveEntry> drives = ParseMountTable(text);
+    FILE* table = ::setmntent("/proc/self/mounts", "r");
+    if (!table) return {};
+    std::vector<DriveEntry> drives = ReadMountTable(table);
+    ::endmntent(table);
     // Bind mounts of single files (as containers make for /etc/hosts) are no drives.
     std::erase_if(drives, [](const DriveEntry& d) {
         struct stat st {};
