@@ -1,65 +1,36 @@
 #include "model/file_uri.h"
 
+#include <glib.h>
+
+#include <memory>
+
 namespace peekar {
 
 namespace {
 
-constexpr std::string_view kScheme = "file://";
-
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+struct GFreeDeleter {
+    void operator()(void* p) const { g_free(p); }
+};
+using GlibText = std::unique_ptr<char, GFreeDeleter>;
 
 }  // namespace
 
 std::string FileUriFromPath(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri(kScheme);
-    uri.reserve(kScheme.size() + path.size() * 3);
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c) || c == '/') {
-            uri.push_back(ch);
-        } else {
-            uri.push_back('%');
-            uri.push_back(kHex[c >> 4]);
-            uri.push_back(kHex[c & 0xF]);
-        }
-    }
-    return uri;
+    const std::string copy(path);  // GLib wants a terminated string
+    const GlibText uri(g_filename_to_uri(copy.c_str(), nullptr, nullptr));
+    return uri ? std::string(uri.get()) : std::string();
 }
 
 std::optional<std::string> PathFromFileUri(std::string_view uri) {
-    if (uri.size() < kScheme.size()) return std::nullopt;
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        const char c = uri[i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kScheme[i]) return std::nullopt;
-    }
-    std::string_view rest = uri.substr(kScheme.size());
-    if (rest.substr(0, 9) == "localhost") rest.remove_prefix(9);
-    if (rest.empty() || rest.front() != '/') return std::nullopt;
-    std::string path;
-    path.reserve(rest.size());
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] != '%') {
-            path.push_back(rest[i]);
-            continue;
-        }
-        const int high = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(rest[i + 2]) : -1;
-        if (low < 0 || (high == 0 && low == 0)) return std::nullopt;
-        path.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return path;
+    // A URI with a zero byte in it is no text GLib could be handed.
+    if (uri.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::string copy(uri);
+    char* host = nullptr;
+    const GlibText path(g_filename_from_uri(copy.c_str(), &host, nullptr));
+    const GlibText hostName(host);
+    // Only files of this machine: no host, or "localhost".
+    if (!path || (hostName && std::string_view(hostName.get()) != "localhost")) return std::nullopt;
+    return std::string(path.get());
 }
 
 }  // namespace peekar

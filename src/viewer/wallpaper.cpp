@@ -3,13 +3,42 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
+// GIO names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+#include "model/file_uri.h"
 #include "model/native_path.h"
 
 namespace peekar {
 
 namespace {
+
+// "gsettings set SCHEMA KEY VALUE" done through GIO's settings API rather
+// than by running the program: the schema and key must be installed, and
+// the value is a string (every key the wallpaper commands set holds one).
+// The change is written out before this returns.
+bool ApplySettingsCommand(const QStringList& arguments) {
+    if (arguments.size() != 4 || arguments[0] != QLatin1String("set")) return false;
+    const QByteArray schemaId = arguments[1].toUtf8();
+    const QByteArray key = arguments[2].toUtf8();
+    const QByteArray value = arguments[3].toUtf8();
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source) return false;
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId.constData(), TRUE);
+    if (!schema) return false;
+    const bool hasKey = g_settings_schema_has_key(schema, key.constData());
+    g_settings_schema_unref(schema);
+    if (!hasKey) return false;
+    GSettings* settings = g_settings_new(schemaId.constData());
+    const bool set = g_settings_set_string(settings, key.constData(), value.constData());
+    g_settings_sync();
+    g_object_unref(settings);
+    return set;
+}
 
 bool RunProcess(const DesktopCommand& command, QByteArray* output) {
     const QString program = QStandardPaths::findExecutable(command.program);
@@ -36,6 +65,7 @@ DesktopCommandRunner& Runner() {
 
 bool Run(const DesktopCommand& command, QByteArray* output) {
     if (Runner()) return Runner()(command, output);
+    if (command.program == QLatin1String("gsettings")) return ApplySettingsCommand(command.arguments);
     return RunProcess(command, output);
 }
 
@@ -48,7 +78,7 @@ DesktopCommand Gsettings(const QString& schema, const QString& key, const QStrin
 std::vector<DesktopCommand> WallpaperCommands(const QString& desktop, const std::string& path,
                                               const QStringList& xfceProperties) {
     const QString file = FromNativePath(path);
-    const QString uri = path.empty() ? QString() : QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    const QString uri = path.empty() ? QString() : QString::fromLatin1(FileUriFromPath(path));
     std::vector<DesktopCommand> commands;
     for (const QString& name : desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const QString d = name.trimmed().toUpper();

@@ -1,7 +1,9 @@
 // The desktop wallpaper: after the wallpaper file is written, the desktop is
-// pointed at it (or at nothing) through the desktop's own settings tool,
-// where the running desktop has one. Each tool is run directly with an
-// argument list; no shell ever sees the path.
+// pointed at it (or at nothing) through the desktop's own settings, where
+// the running desktop has them. A change is written as the command line of
+// the desktop's settings tool: "gsettings set ..." is carried out through
+// GIO's settings API, any other tool is run directly with an argument list;
+// no shell ever sees the path.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,4 @@
-// file:// URIs of raw path bytes: what is escaped, and the way back.
+// file:// URIs of raw path bytes: what is escaped (GLib's rule), and the way back.
 #include "model/file_uri.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 using namespace peekar;
 using namespace std::string_literals;
 
-TEST(FileUri, EscapesEveryByteOutsideTheUnreservedSet) {
+TEST(FileUri, EscapesEveryByteAPathCannotHoldAsItIs) {
     const struct {
         std::string path;
         std::string uri;
@@ -18,7 +18,9 @@ TEST(FileUri, EscapesEveryByteOutsideTheUnreservedSet) {
         {"/cd/\x82\xA0.jpg", "file:///cd/%82%A0.jpg"},
         // UTF-8 text is escaped byte by byte, as any file URI is.
         {"/x/\xE7\x94\xBB.jpg", "file:///x/%E7%94%BB.jpg"},
-        {"/%41?#;=,+&@:!'()*$", "file:///%2541%3F%23%3B%3D%2C%2B%26%40%3A%21%27%28%29%2A%24"},
+        // '%', '?', '#' and ';' are escaped; the other sub-delimiters, ':' and
+        // '@' may stand in a path as they are.
+        {"/%41?#;=,+&@:!'()*$", "file:///%2541%3F%23%3B=,+&@:!'()*$"},
         {"/new\nline\x7F\xFF", "file:///new%0Aline%7F%FF"},
     };
     for (const auto& r : rows) {
@@ -41,7 +43,10 @@ TEST(FileUri, ReadsOnlyLocalAbsoluteFileUris) {
     } rows[] = {
         {"file:///a/b", "/a/b"},
         {"FILE:///a", "/a"},
-        {"file://localhost/a%2f", "/a/"},
+        {"file://localhost/a", "/a"},
+        // A '/' inside a name cannot be: an escaped one is no file of this machine.
+        {"file://localhost/a%2f", std::nullopt},
+        {"file:///a#b", std::nullopt},
         {"file:///lower%e3%81%82", "/lower\xE3\x81\x82"},
         {"file://host/a", std::nullopt},
         {"file:a", std::nullopt},

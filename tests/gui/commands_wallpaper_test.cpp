@@ -1,15 +1,27 @@
-// The wallpaper commands: the file written for BMP and JPEG entries, and the
-// desktop tool commands (program and argument list) for each desktop.
+// The wallpaper commands: the file written for BMP and JPEG entries, the
+// desktop tool commands (program and argument list) for each desktop, the
+// file URI they give (the one a drag gives), and settings changes carried
+// out through GIO.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+// GIO names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
 
 #include <vector>
 
 #include "model/file_kind.h"
+#include "model/file_uri.h"
 #include "commands_dialogs.h"
+#include "transfer/clipboard_drag.h"
 #include "viewer/wallpaper.h"
 #include "viewer_fixtures.h"
 #include "viewer_test_support.h"
@@ -19,6 +31,32 @@ using peekar::DesktopCommand;
 namespace {
 
 const QString kBg = QStringLiteral("org.gnome.desktop.background");
+
+// The settings the wallpaper commands change, as the desktops declare them;
+// Cinnamon's are left out, as on a machine without that desktop.
+constexpr const char* kSchemas = R"(<schemalist>
+  <enum id="test.BackgroundStyle">
+    <value nick="none" value="0"/><value nick="wallpaper" value="1"/><value nick="zoom" value="5"/>
+  </enum>
+  <schema id="org.gnome.desktop.background" path="/org/gnome/desktop/background/">
+    <key name="picture-uri" type="s"><default>'file:///old.png'</default></key>
+    <key name="picture-uri-dark" type="s"><default>'file:///old.png'</default></key>
+    <key name="picture-options" enum="test.BackgroundStyle"><default>'wallpaper'</default></key>
+  </schema>
+  <schema id="org.mate.background" path="/org/mate/desktop/background/">
+    <key name="picture-filename" type="s"><default>'/old.png'</default></key>
+  </schema>
+</schemalist>
+)";
+
+QString SettingText(const char* schema, const char* key) {
+    GSettings* settings = g_settings_new(schema);
+    gchar* value = g_settings_get_string(settings, key);
+    const QString text = QString::fromUtf8(value);
+    g_free(value);
+    g_object_unref(settings);
+    return text;
+}
 
 DesktopCommand Gs(const QString& schema, const char* key, const QString& value) {
     return {QStringLiteral("gsettings"), {QStringLiteral("set"), schema, QString::fromLatin1(key), value}};
@@ -31,13 +69,11 @@ class CommandsWallpaperTest : public QObject {
 private:
     QTemporaryDir m_home;
     QTemporaryDir m_dir;
+    QTemporaryDir m_schemas;
+    bool m_schemasMade = false;
     std::vector<DesktopCommand> m_run;
 
-private slots:
-    void initTestCase() {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_dir.isValid());
-        UseTemporaryHome(m_home);
+    void RecordCommands() {
         peekar::SetDesktopCommandRunner([this](const DesktopCommand& c, QByteArray* out) {
             m_run.push_back(c);
             if (out && c.arguments.contains(QStringLiteral("-l")))
@@ -47,12 +83,31 @@ private slots:
             return true;
         });
     }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_schemas.isValid());
+        UseTemporaryHome(m_home);
+        RecordCommands();
+        // The settings the desktop would be pointed at: test schemas in a
+        // store that lives in this process only, set before GIO first looks.
+        QFile xml(m_schemas.filePath(QStringLiteral("test.gschema.xml")));
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        xml.write(kSchemas);
+        xml.close();
+        m_schemasMade = QProcess::execute(QStringLiteral("glib-compile-schemas"), {m_schemas.path()}) == 0;
+        qputenv("GSETTINGS_SCHEMA_DIR", QFile::encodeName(m_schemas.path()));
+        qputenv("GSETTINGS_BACKEND", "memory");
+    }
     void init() { m_run.clear(); }
+    void cleanup() { RecordCommands(); }
 
     void commandsForEachDesktop() {
         const std::string path = "/home/u/it's a \"pic\"; rm -rf ~.bmp";
         const QString file = QString::fromStdString(path);
-        const QString uri = QStringLiteral("file:///home/u/it's%20a%20%22pic%22;%20rm%20-rf%20~.bmp");
+        const QString uri = QStringLiteral("file:///home/u/it's%20a%20%22pic%22%3B%20rm%20-rf%20~.bmp");
         const QStringList xfce{QStringLiteral("/backdrop/a/last-image"), QStringLiteral("/backdrop/b/last-image")};
         struct Case {
             const char* desktop;
@@ -194,6 +249,54 @@ private slots:
             QVERIFY(old.open(QIODevice::ReadOnly));
             QCOMPARE(old.readAll(), QByteArray("an earlier wallpaper"));
         }
+    }
+
+    // The URI the desktop is given is the file's bytes by the one rule that
+    // drags use as well: a name that is not UTF-8 keeps its bytes.
+    void theWallpaperUriIsTheDragUri_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("spaces and quotes") << QByteArray("/home/u/it's a \"pic\"; #1.bmp")
+                                           << QStringLiteral("file:///home/u/it's%20a%20%22pic%22%3B%20%231.bmp");
+        QTest::newRow("Shift_JIS bytes") << QByteArray("/cd/\x82\xA0.bmp") << QStringLiteral("file:///cd/%82%A0.bmp");
+        QTest::newRow("UTF-8 Japanese") << QByteArray("/x/\xE7\x94\xBB 1.bmp")
+                                        << QStringLiteral("file:///x/%E7%94%BB%201.bmp");
+    }
+    void theWallpaperUriIsTheDragUri() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, uri);
+        const std::vector<DesktopCommand> commands =
+            peekar::WallpaperCommands(QStringLiteral("GNOME"), path.toStdString(), {});
+        QVERIFY(!commands.empty());
+        QCOMPARE(commands[0].arguments.last(), uri);
+        QMimeData drag;
+        peekar::SetUriList(drag, {path.toStdString()});
+        QCOMPARE(drag.data(QStringLiteral("text/uri-list")), uri.toLatin1() + "\r\n");
+        QCOMPARE(QString::fromLatin1(peekar::FileUriFromPath(path.toStdString())), uri);
+    }
+
+    // Without a recording runner the settings commands change the desktop's
+    // settings through GIO: every key of the desktop's schema, or nothing
+    // when the desktop's schema is not installed.
+    void settingsAreChangedThroughGio() {
+        if (!m_schemasMade) QSKIP("glib-compile-schemas is not installed");
+        peekar::SetDesktopCommandRunner({});
+        const char* bg = "org.gnome.desktop.background";
+        qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        QVERIFY(peekar::SetDesktopWallpaper("/w/My WALLP.BMP"));
+        QCOMPARE(SettingText(bg, "picture-uri"), QStringLiteral("file:///w/My%20WALLP.BMP"));
+        QCOMPARE(SettingText(bg, "picture-uri-dark"), QStringLiteral("file:///w/My%20WALLP.BMP"));
+        QCOMPARE(SettingText(bg, "picture-options"), QStringLiteral("zoom"));
+        QVERIFY(peekar::SetDesktopWallpaper(std::string()));
+        QCOMPARE(SettingText(bg, "picture-uri"), QString());
+        QCOMPARE(SettingText(bg, "picture-options"), QStringLiteral("none"));
+
+        qputenv("XDG_CURRENT_DESKTOP", "MATE");
+        QVERIFY(peekar::SetDesktopWallpaper("/w/WALLP.BMP"));
+        QCOMPARE(SettingText("org.mate.background", "picture-filename"), QStringLiteral("/w/WALLP.BMP"));
+
+        qputenv("XDG_CURRENT_DESKTOP", "X-Cinnamon");
+        QVERIFY(!peekar::SetDesktopWallpaper("/w/WALLP.BMP"));
     }
 
     void xfceBackgroundsAreListedFirst() {
