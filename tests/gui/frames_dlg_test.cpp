@@ -18,6 +18,7 @@
 #include "codecs/icon_writer.h"
 #include "commands_dialogs.h"
 #include "files/icon_extract.h"
+#include "files/icon_files.h"
 #include "codecs/icon_image_set.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/view_wnd.h"
@@ -317,4 +318,3 @@ private slots:
 
 QTEST_MAIN(FramesDialogTest)
 #include "frames_dlg_test.moc"
-#include "files/icon_files.h"
