@@ -18,6 +18,7 @@
 #include "codecs/icon_writer.h"
 #include "commands_dialogs.h"
 #include "files/icon_extract.h"
+#include "files/icon_files.h"
 #include "codecs/icon_image_set.h"
 #include "files/icon_files.h"
 #include "viewer/cursor_frames_dlg.h"
