@@ -11,6 +11,7 @@
 
 #include "codecs/gif_canvas.h"
 #include "codecs/gif_file.h"
+#include "files/picture_files.h"
 
 int main(int argc, char** argv) {
     using namespace peekar;

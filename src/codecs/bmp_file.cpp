@@ -8,7 +8,6 @@
 #include "codecs/colour_reducer.h"
 #include "codecs/size_budget.h"
 #include "codecs/dib_raster.h"
-#include "platform/file_bytes.h"
 #include "platform/file_replace.h"
 
 namespace peekar {
@@ -233,17 +232,6 @@ bool BmpOverBudget(ByteSpan file) {
     std::uint64_t width = 0, height = 0;
     DeclaredSize(file.subspan(kFileHeaderSize), width, height);
     return !CheckedSize(width, height * 4);
-}
-
-int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
-                Palette* palette, int reduce, const std::string* copyPath,
-                PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
-    if (packedDibOut) packedDibOut->clear();
-    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
-    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
-    if (!file.ok()) return 0;
-    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut, nullptr,
-                   copyOutcome);
 }
 
 }  // namespace peekar

@@ -1,5 +1,6 @@
-// ReadBmpFile: the BMP loader used by the viewer and the wallpaper command,
-// and the writing of BMP files (14-byte file header + a packed DIB).
+// The BMP loader used by the viewer and the wallpaper command (over a file's
+// bytes; ReadBmpFile in files/picture_files.h reads them from a path), and
+// the writing of BMP files (14-byte file header + a packed DIB).
 #pragma once
 
 #include <string>
@@ -10,20 +11,16 @@
 
 namespace peekar {
 
-// Returns 1 when the bitmap was made, 0 otherwise. Absent arguments are null.
-// bitmap receives the picture as the display shows it (needs dc too); palette
-// the palette that goes with it; reduce == 1 reduces a 24-bit picture without
-// a colour table to 256 colours; copyPath, when given, receives the picture
-// as loaded (reduced if it was) as a BMP file; packedDibOut the same as a
-// packed DIB (emptied first). A readable file without bitmap or dc gives 0
-// but still makes the copy and the packed DIB. copyOutcome, when given, tells
-// what became of the copy.
-int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
-                Palette* palette, int reduce, const std::string* copyPath,
-                PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
-
-// The same over the bytes of a file. `readable`, when given, tells whether
-// the bytes were a BMP the loader accepted (the copy and packed DIB made).
+// Loads the BMP file whose bytes are `file`. Returns 1 when the bitmap was
+// made, 0 otherwise. Absent arguments are null. bitmap receives the picture
+// as the display shows it (needs dc too); palette the palette that goes with
+// it; reduce == 1 reduces a 24-bit picture without a colour table to 256
+// colours; copyPath, when given, receives the picture as loaded (reduced if
+// it was) as a BMP file; packedDibOut the same as a packed DIB (emptied
+// first). A readable file without bitmap or dc gives 0 but still makes the
+// copy and the packed DIB. copyOutcome, when given, tells what became of the
+// copy. `readable`, when given, tells whether the bytes were a BMP the loader
+// accepted (the copy and packed DIB made).
 int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* palette,
             int reduce, const std::string* copyPath, PackedDib* packedDibOut,
             bool* readable = nullptr, CopyOutcome* copyOutcome = nullptr);

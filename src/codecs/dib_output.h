@@ -32,7 +32,7 @@ bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height);
 bool PrepareDib8(DibOutput& out, std::uint16_t width, std::uint16_t height);
 
 // dc, bitmap, palette, copyPath and packedDibOut may each be null (absent),
-// with the meanings they have for ReadBmpFile. Each returns false when a
+// with the meanings they have for LoadBmp. Each returns false when a
 // copy was asked for and not written.
 bool FinishDib24(DibOutput& out, const DeviceContext* dc, Raster* bitmap, Palette* palette,
                  const std::string* copyPath, PackedDib* packedDibOut);

@@ -14,15 +14,14 @@
 #include "platform/zeroed_bytes.h"
 #include "codecs/size_budget.h"
 #include "codecs/dib_raster.h"
-#include "platform/file_bytes.h"
 
 namespace peekar {
 namespace {
 
-constexpr int kResultOk = 0;
-constexpr int kResultCannotOpen = 1;
-constexpr int kResultNoMemory = 2;
-constexpr int kResultMalformed = 3;
+constexpr int kResultOk = kGifOk;
+constexpr int kResultCannotOpen = kGifCannotOpen;
+constexpr int kResultNoMemory = kGifNoMemory;
+constexpr int kResultMalformed = kGifMalformed;
 
 constexpr std::size_t kMinimumFileSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
@@ -393,38 +392,6 @@ bool MakeGifFrameSlots(GifFrameSet& frames, int count, const GifLimits& limits) 
         return false;
     }
     return true;
-}
-
-int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceContext* dc,
-                  GifFrameSet& frames, PackedDib* firstFrameDib) {
-    if (firstFrameDib) firstFrameDib->clear();
-    GifFrameSet counting;
-    read(path, dc, &counting, nullptr);
-    frames.frameCount = 0;
-    if (!MakeGifFrameSlots(frames, counting.frameCount)) return kResultNoMemory;
-    return read(path, dc, &frames, firstFrameDib);
-}
-
-int ReadGifFile(const std::string& path, const DeviceContext* dc, GifFrameSet* frameSet,
-                PackedDib* firstFrameDib) {
-    if (firstFrameDib) firstFrameDib->clear();
-    if (frameSet) frameSet->frameCount = 0;
-    FileBytes file;
-    try {
-        file = FileBytes::Read(path, kFileBudgetBytes);
-    } catch (const std::bad_alloc&) {
-        return kResultNoMemory;
-    }
-    switch (file.status()) {
-        case FileBytes::Status::Ok:
-            break;
-        case FileBytes::Status::CannotOpen:
-            return kResultCannotOpen;
-        case FileBytes::Status::TooLarge:
-        case FileBytes::Status::NoMemory:
-            return kResultNoMemory;
-    }
-    return DecodeGif(file.bytes(), dc, frameSet, firstFrameDib);
 }
 
 }  // namespace peekar

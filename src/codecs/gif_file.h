@@ -1,5 +1,5 @@
-// ReadGifFile: the GIF decoder. A first call with no arrays only counts the
-// images; a second call with the arrays sized to that count decodes them.
+// The GIF decoder: the frames of a GIF file's bytes, as bitmaps, palettes,
+// rectangles, delays and drawing controls.
 #pragma once
 
 #include <cstdint>
@@ -84,14 +84,20 @@ struct GifLimits {
     int bitmapFrames = kGifMaxBitmapFrames;                 // frames that may get a bitmap
 };
 
-// Result: 0 success, 1 cannot be opened or too short, 2 no memory, 3 malformed.
+// Results: 0 success, 1 cannot be opened or too short, 2 no memory, 3 malformed.
+inline constexpr int kGifOk = 0;
+inline constexpr int kGifCannotOpen = 1;
+inline constexpr int kGifNoMemory = 2;
+inline constexpr int kGifMalformed = 3;
+
+// The decoder over the bytes of a file (ReadGifFile in files/picture_files.h
+// reads them from a path). A first call with no arrays only counts the
+// images; a second call with the arrays sized to that count decodes them.
 // A decoding call (one with a bitmaps array) answers 2 also when a frame it
 // was to decode got no bitmap for want of memory or over the limits, and
 // for a file with more images than limits.bitmapFrames; its frames are
 // still counted and handed out as far as they go. No allocation failure
 // leaves these functions: it is answered with 2.
-int ReadGifFile(const std::string& path, const DeviceContext* dc, GifFrameSet* frameSet,
-                PackedDib* firstFrameDib);
 int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
               PackedDib* firstFrameDib);
 int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
@@ -104,14 +110,5 @@ int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
 // every array emptied, when the memory cannot be had or the per-image
 // arrays alone would pass the frame set's budget.
 bool MakeGifFrameSlots(GifFrameSet& frames, int count, const GifLimits& limits = GifLimits{});
-
-// The two calls the viewer makes for one file: the count, then the decoding
-// call into the slots MakeGifFrameSlots makes for that count. `read` is
-// ReadGifFile or a stand-in for it. Returns the decoding call's result, or
-// 2 when the slots cannot be had (nothing is decoded then).
-using ReadGifFunction = int (*)(const std::string& path, const DeviceContext* dc,
-                                GifFrameSet* frameSet, PackedDib* firstFrameDib);
-int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceContext* dc,
-                  GifFrameSet& frames, PackedDib* firstFrameDib);
 
 }  // namespace peekar

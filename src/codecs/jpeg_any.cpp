@@ -4,7 +4,6 @@
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_libjpeg.h"
 #include "codecs/size_budget.h"
-#include "platform/file_bytes.h"
 
 namespace peekar {
 
@@ -89,16 +88,6 @@ JpegLayout WalkSegments(ByteSpan file) {
     return layout;
 }
 
-int ReadResult(FileBytes::Status status) {
-    switch (status) {
-        case FileBytes::Status::Ok: return kJpegOk;
-        case FileBytes::Status::CannotOpen: return kJpegCannotOpen;
-        case FileBytes::Status::TooLarge:
-        case FileBytes::Status::NoMemory: return kJpegNoMemory;
-    }
-    return kJpegCannotOpen;
-}
-
 }  // namespace
 
 JpegDecoderChoice ChooseJpegDecoder(ByteSpan file) {
@@ -119,17 +108,6 @@ int DecodeAnyJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palett
                                      copyOutcome);
     }
     return DecodeJpeg(file, dc, bitmap, palette, reduce, copyPath, packedDibOut, copyOutcome);
-}
-
-int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,
-                    Palette* palette, int reduce, const std::string* copyPath,
-                    PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
-    if (packedDibOut) packedDibOut->clear();
-    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
-    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
-    if (!file.ok()) return ReadResult(file.status());
-    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
-                         copyOutcome);
 }
 
 }  // namespace peekar

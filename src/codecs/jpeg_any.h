@@ -1,4 +1,4 @@
-// ReadAnyJpegFile: how the program decodes a JPEG for the user (viewer,
+// DecodeAnyJpeg: how the program decodes a JPEG for the user (viewer,
 // slideshow, copy, convert to BMP, wallpaper). A quick walk of the marker
 // segments up to the first scan picks the decoder:
 //   - baseline and extended sequential Huffman frames (SOF0, SOF1) with one
@@ -24,11 +24,8 @@ enum class JpegDecoderChoice { Own, Libjpeg };
 
 JpegDecoderChoice ChooseJpegDecoder(ByteSpan file);
 
-// Arguments as for ReadJpegFile and DecodeJpeg; the result is the chosen
-// decoder's (0: the picture was made).
-int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,
-                    Palette* palette, int reduce, const std::string* copyPath,
-                    PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
+// Arguments as for DecodeJpeg; the result is the chosen decoder's (0: the
+// picture was made).
 int DecodeAnyJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* palette,
                   int reduce, const std::string* copyPath, PackedDib* packedDibOut,
                   CopyOutcome* copyOutcome = nullptr);

@@ -6,7 +6,6 @@
 #include "codecs/dib_output.h"
 #include "codecs/jpeg_decoder.h"
 #include "codecs/size_budget.h"
-#include "platform/file_bytes.h"
 
 namespace peekar {
 
@@ -39,25 +38,6 @@ int DecodeJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* 
     if (packedDibOut) packedDibOut->clear();
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     return DecodeWithState(file, dc, bitmap, palette, reduce, copyPath, packedDibOut,
-                           copyOutcome);
-}
-
-int ReadJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,
-                 Palette* palette, int reduce, const std::string* copyPath,
-                 PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
-    if (packedDibOut) packedDibOut->clear();
-    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
-    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
-    switch (file.status()) {
-        case FileBytes::Status::Ok:
-            break;
-        case FileBytes::Status::CannotOpen:
-            return kJpegCannotOpen;
-        case FileBytes::Status::TooLarge:
-        case FileBytes::Status::NoMemory:
-            return kJpegNoMemory;
-    }
-    return DecodeWithState(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
                            copyOutcome);
 }
 

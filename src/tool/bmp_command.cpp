@@ -9,6 +9,7 @@
 #include "codecs/bmp_file.h"
 #include "platform/file_open.h"
 #include "tool/tool_commands.h"
+#include "files/picture_files.h"
 
 namespace peekar::tool {
 

@@ -14,6 +14,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
 #include "tool/tool_commands.h"
+#include "files/picture_files.h"
 
 namespace peekar::tool {
 namespace {

@@ -7,6 +7,7 @@
 #include "codecs/size_budget.h"
 #include "platform/file_bytes.h"
 #include "platform/file_open.h"
+#include "files/picture_files.h"
 
 namespace peekar {
 

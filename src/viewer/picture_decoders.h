@@ -9,6 +9,7 @@
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
 #include "codecs/raster.h"
+#include "files/picture_files.h"
 
 namespace peekar {
 

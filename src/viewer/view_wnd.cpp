@@ -34,6 +34,7 @@
 #include "viewer/media_type_icon.h"
 #include "viewer/raster_blit.h"
 #include "viewer/wait_cursor.h"
+#include "files/picture_files.h"
 
 std::string g_lastIconPath;
 std::string g_lastBmpPath;

@@ -30,6 +30,7 @@
 #include "model/file_kind.h"
 #include "files/icon_files.h"
 #include "files/icon_extract.h"
+#include "files/picture_files.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "codecs/bmp_file.h"
 #include "codecs/byte_reader.h"
 #include "codecs/dib_raster.h"
+#include "files/picture_files.h"
 
 namespace peekar {
 namespace {

@@ -37,6 +37,7 @@
 #include "files/icon_extract.h"
 #include "files/icon_files.h"
 #include "files/file_source.h"
+#include "files/picture_files.h"
 
 namespace fs = std::filesystem;
 using namespace peekar;

@@ -21,6 +21,7 @@
 
 #include "codecs/gif_canvas.h"
 #include "gif_test_support.h"
+#include "files/picture_files.h"
 
 namespace peekar {
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gif_test_support.h"
+#include "files/picture_files.h"
 
 namespace peekar {
 namespace {

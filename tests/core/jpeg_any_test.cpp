@@ -25,6 +25,7 @@
 #include "codecs/jpeg_libjpeg.h"
 #include "jpeg_test_builder.h"
 #include "peer_tools.h"
+#include "files/picture_files.h"
 
 namespace peekar {
 namespace {

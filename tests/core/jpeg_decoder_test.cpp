@@ -14,6 +14,7 @@
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_idct.h"
 #include "jpeg_test_builder.h"
+#include "files/picture_files.h"
 
 namespace peekar {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_mcu_draw.h"
+#include "files/picture_files.h"
 
 namespace peekar {
 namespace {

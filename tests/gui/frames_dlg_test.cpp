@@ -20,7 +20,6 @@
 #include "files/icon_extract.h"
 #include "files/icon_files.h"
 #include "codecs/icon_image_set.h"
-#include "files/icon_files.h"
 #include "viewer/cursor_frames_dlg.h"
 #include "viewer/view_wnd.h"
 #include "viewer_fixtures.h"

@@ -1,0 +1,94 @@
+#include "files/picture_files.h"
+
+#include <new>
+
+#include "codecs/bmp_file.h"
+#include "codecs/jpeg_any.h"
+#include "codecs/jpeg_decoder.h"
+#include "codecs/jpeg_file.h"
+#include "codecs/size_budget.h"
+#include "platform/file_bytes.h"
+
+namespace peekar {
+
+namespace {
+
+// The JPEG decoders' result for a file that could not be read.
+int ReadResult(FileBytes::Status status) {
+    switch (status) {
+        case FileBytes::Status::Ok: return kJpegOk;
+        case FileBytes::Status::CannotOpen: return kJpegCannotOpen;
+        case FileBytes::Status::TooLarge:
+        case FileBytes::Status::NoMemory: return kJpegNoMemory;
+    }
+    return kJpegCannotOpen;
+}
+
+}  // namespace
+
+int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
+                Palette* palette, int reduce, const std::string* copyPath,
+                PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
+    if (packedDibOut) packedDibOut->clear();
+    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
+    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
+    if (!file.ok()) return 0;
+    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut, nullptr,
+                   copyOutcome);
+}
+
+int ReadJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,
+                 Palette* palette, int reduce, const std::string* copyPath,
+                 PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
+    if (packedDibOut) packedDibOut->clear();
+    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
+    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
+    if (!file.ok()) return ReadResult(file.status());
+    return DecodeJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+                      copyOutcome);
+}
+
+int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,
+                    Palette* palette, int reduce, const std::string* copyPath,
+                    PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
+    if (packedDibOut) packedDibOut->clear();
+    if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
+    const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
+    if (!file.ok()) return ReadResult(file.status());
+    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+                         copyOutcome);
+}
+
+int ReadGifFile(const std::string& path, const DeviceContext* dc, GifFrameSet* frameSet,
+                PackedDib* firstFrameDib) {
+    if (firstFrameDib) firstFrameDib->clear();
+    if (frameSet) frameSet->frameCount = 0;
+    FileBytes file;
+    try {
+        file = FileBytes::Read(path, kFileBudgetBytes);
+    } catch (const std::bad_alloc&) {
+        return kGifNoMemory;
+    }
+    switch (file.status()) {
+        case FileBytes::Status::Ok:
+            break;
+        case FileBytes::Status::CannotOpen:
+            return kGifCannotOpen;
+        case FileBytes::Status::TooLarge:
+        case FileBytes::Status::NoMemory:
+            return kGifNoMemory;
+    }
+    return DecodeGif(file.bytes(), dc, frameSet, firstFrameDib);
+}
+
+int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceContext* dc,
+                  GifFrameSet& frames, PackedDib* firstFrameDib) {
+    if (firstFrameDib) firstFrameDib->clear();
+    GifFrameSet counting;
+    read(path, dc, &counting, nullptr);
+    frames.frameCount = 0;
+    if (!MakeGifFrameSlots(frames, counting.frameCount)) return kGifNoMemory;
+    return read(path, dc, &frames, firstFrameDib);
+}
+
+}  // namespace peekar

@@ -1,0 +1,43 @@
+// The picture decoders over files named by path: the file is read whole
+// (within the file budget) and handed to the decoder of its format. A file
+// that cannot be read gives the decoder's own "cannot open" or "no memory"
+// result.
+#pragma once
+
+#include <string>
+
+#include "codecs/gif_file.h"
+#include "codecs/packed_dib.h"
+#include "codecs/raster.h"
+
+namespace peekar {
+
+// LoadBmp over the file at `path`; 0 when it cannot be read.
+int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
+                Palette* palette, int reduce, const std::string* copyPath,
+                PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
+
+// DecodeJpeg over the file at `path`.
+int ReadJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,
+                 Palette* palette, int reduce, const std::string* copyPath,
+                 PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
+
+// DecodeAnyJpeg over the file at `path`.
+int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,
+                    Palette* palette, int reduce, const std::string* copyPath,
+                    PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
+
+// DecodeGif over the file at `path`.
+int ReadGifFile(const std::string& path, const DeviceContext* dc, GifFrameSet* frameSet,
+                PackedDib* firstFrameDib);
+
+// The two calls the viewer makes for one file: the count, then the decoding
+// call into the slots MakeGifFrameSlots makes for that count. `read` is
+// ReadGifFile or a stand-in for it. Returns the decoding call's result, or
+// 2 when the slots cannot be had (nothing is decoded then).
+using ReadGifFunction = int (*)(const std::string& path, const DeviceContext* dc,
+                                GifFrameSet* frameSet, PackedDib* firstFrameDib);
+int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceContext* dc,
+                  GifFrameSet& frames, PackedDib* firstFrameDib);
+
+}  // namespace peekar
