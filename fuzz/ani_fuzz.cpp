@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace peekar;
     const IconPtr icon = ReadAnimatedCursor(ByteSpan(data, size));
     if (!icon) return 0;
-    Raster r{32, 32, std::vector<std::uint32_t>(32 * 32, 0xFF808080u)};
+    Raster r{32, 32, RasterPixels(32 * 32, 0xFF808080u)};
     std::vector<std::uint8_t> file;
     const CursorFrameImages frames(ByteSpan(data, size));
     for (int step = 0; DrawIconEx(r, 0, 0, *icon, step); ++step) {

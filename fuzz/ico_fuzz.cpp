@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteSpan bytes(data, size);
     (void)CountIconsInBytes(bytes);
     if (const IconPtr icon = ExtractIconFromBytes(bytes, 0)) {
-        Raster r{40, 40, std::vector<std::uint32_t>(40 * 40, 0xFF808080u)};
+        Raster r{40, 40, RasterPixels(40 * 40, 0xFF808080u)};
         for (int step = 0; DrawIconEx(r, step % 11 - 5, step % 7 - 3, *icon, step); ++step) {}
         (void)IconFileBytes(*icon);
         IconDecodeBudget budget;

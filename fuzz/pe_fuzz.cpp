@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace peekar;
     const ByteSpan bytes(data, size);
     const int count = CountIconsInBytes(bytes);
-    Raster r{32, 32, std::vector<std::uint32_t>(32 * 32, 0xFF808080u)};
+    Raster r{32, 32, RasterPixels(32 * 32, 0xFF808080u)};
     for (int i = 0; i < std::min(count, 16); ++i) {
         if (const IconPtr icon = ExtractIconFromBytes(bytes, i)) DrawIcon(r, 0, 0, *icon);
         if (i < 4) {

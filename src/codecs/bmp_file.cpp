@@ -15,7 +15,7 @@ namespace peekar {
 namespace {
 
 constexpr std::uint16_t kBm = 0x4D42;  // "BM"
-constexpr std::uint32_t kFileHeaderSize = 14;
+constexpr std::uint32_t kFileHeaderSize = kBmpFileHeaderSize;
 constexpr std::uint32_t kHeaderSize8 = 1064;  // info header + 256 RGBQUADs
 
 // Width and height the header declares, as magnitudes, for the budget check
@@ -135,14 +135,21 @@ void Reduce(const BitmapInfoHeader& info, const std::uint8_t* infoBytes, ByteSpa
 
 }  // namespace
 
-bool WriteBmpFile(const std::string& path, ByteSpan headerArea, ByteSpan pixels) {
-    const std::uint64_t offBits = kFileHeaderSize + std::uint64_t{headerArea.size()};
-    const std::uint64_t total = offBits + pixels.size();
-    if (total > 0xFFFFFFFFull) return false;
-    std::uint8_t header[kFileHeaderSize] = {};
+bool MakeBmpFileHeader(std::uint64_t headerAreaSize, std::uint64_t pixelsSize,
+                       std::uint8_t (&header)[kBmpFileHeaderSize]) {
+    const std::uint64_t offBits = kFileHeaderSize + headerAreaSize;
+    const std::uint64_t total = offBits + pixelsSize;
+    if (headerAreaSize > 0xFFFFFFFFull || pixelsSize > 0xFFFFFFFFull || total > 0xFFFFFFFFull) return false;
+    std::memset(header, 0, kFileHeaderSize);
     PutLe16(header, kBm);
     PutLe32(header + 2, static_cast<std::uint32_t>(total));
     PutLe32(header + 10, static_cast<std::uint32_t>(offBits));
+    return true;
+}
+
+bool WriteBmpFile(const std::string& path, ByteSpan headerArea, ByteSpan pixels) {
+    std::uint8_t header[kFileHeaderSize];
+    if (!MakeBmpFileHeader(headerArea.size(), pixels.size(), header)) return false;
     return ReplaceFile(path, {ByteSpan(header), headerArea, pixels});
 }
 
@@ -225,6 +232,32 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
     }
     if (readable) *readable = true;
     return result;
+}
+
+BmpPictureResult LoadBmpPicture(ByteSpan file, Raster& picture, const DecodeCancelFlag* cancel) {
+    // The checks of LoadBmp, in its order.
+    std::uint16_t type = 0;
+    std::uint32_t offBits = 0;
+    if (!ReadLe16(file, 0, type) || type != kBm || !ReadLe32(file, 10, offBits) ||
+        offBits >= file.size() || offBits < kFileHeaderSize + 4) {
+        picture = Raster{};
+        return BmpPictureResult::NotLoaded;
+    }
+    const ByteSpan headerBytes = file.subspan(kFileHeaderSize, offBits - kFileHeaderSize);
+    std::uint64_t width = 0, height = 0;
+    DeclaredSize(headerBytes, width, height);
+    if (!CheckedSize(width, height * 4)) {
+        picture = Raster{};
+        return BmpPictureResult::TooLarge;
+    }
+    switch (RasteriseDibInto(headerBytes, file.subspan(offBits), picture, cancel)) {
+        case RasterOutcome::Made: return BmpPictureResult::Made;
+        case RasterOutcome::Unusable:
+            return BmpOverBudget(file) ? BmpPictureResult::TooLarge : BmpPictureResult::NotLoaded;
+        case RasterOutcome::NoMemory: return BmpPictureResult::NoMemory;
+        case RasterOutcome::Cancelled: return BmpPictureResult::Cancelled;
+    }
+    return BmpPictureResult::NotLoaded;
 }
 
 bool BmpOverBudget(ByteSpan file) {

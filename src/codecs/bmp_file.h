@@ -3,9 +3,12 @@
 // the writing of BMP files (14-byte file header + a packed DIB).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "codecs/byte_reader.h"
+#include "codecs/decode_cancel.h"
 #include "codecs/packed_dib.h"
 #include "codecs/raster.h"
 
@@ -25,9 +28,35 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
             int reduce, const std::string* copyPath, PackedDib* packedDibOut,
             bool* readable = nullptr, CopyOutcome* copyOutcome = nullptr);
 
+// What became of a picture loaded for the screen.
+enum class BmpPictureResult {
+    Made,        // the picture is in the raster
+    CannotRead,  // the file cannot be opened or read
+    NotLoaded,   // not a BMP the loader takes (LoadBmp gives 0 and makes nothing)
+    TooLarge,    // over the memory budget (the file, or the picture it declares)
+    NoMemory,    // the memory could not be had
+    Cancelled,   // the caller's flag was set
+};
+
+// For the screen: what LoadBmp's bitmap holds on a true-colour screen (no
+// reduction), made straight into `picture` without the packed DIB or any
+// other copy of the picture; `cancel` is looked at between blocks of rows.
+// Anything but Made leaves `picture` empty; a raster of the same pixel
+// count is reused. Throws nothing.
+BmpPictureResult LoadBmpPicture(ByteSpan file, Raster& picture, const DecodeCancelFlag* cancel = nullptr);
+
 // Whether the picture a BMP file's header declares is over the memory
 // budget (the loader refuses such a file before reading its pixels).
 bool BmpOverBudget(ByteSpan file);
+
+inline constexpr std::size_t kBmpFileHeaderSize = 14;
+
+// The 14-byte file header of a BMP file whose header area (info header,
+// masks, colour table) and pixel data have these sizes: "BM", the file's
+// size, reserved words 0, bfOffBits = 14 + header area size. False when the
+// file would pass the 4 GiB the header can state.
+bool MakeBmpFileHeader(std::uint64_t headerAreaSize, std::uint64_t pixelsSize,
+                       std::uint8_t (&header)[kBmpFileHeaderSize]);
 
 // Writes a BMP file: the file header (bfOffBits = 14 + header area size),
 // the header area (info header, masks, colour table) and the pixel data.

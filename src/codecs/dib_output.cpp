@@ -54,14 +54,13 @@ void MakePackedDib(ByteSpan header, ByteSpan pixels, PackedDib& packed) {
 
 }  // namespace
 
-bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height) {
+bool ShapeDib24(DibOutput& out, std::uint16_t width, std::uint16_t height) {
     out.width = width;
     out.height = height;
     if (!RoundStride(3u * width, out.stride24)) return false;
     const auto size = CheckedSize(out.stride24, height);
     // The device bitmap made from it must fit the budget as well.
     if (!size || !CheckedSize(width, std::uint64_t{height} * 4)) return false;
-    if (!out.pixels24.Allocate(static_cast<std::size_t>(*size))) return false;
     out.size24 = static_cast<std::uint32_t>(*size);
     out.header24 = BitmapInfoHeader{};
     out.header24.biSize = 40;
@@ -71,6 +70,15 @@ bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height) {
     out.header24.biBitCount = 24;
     out.header24.biCompression = kBiRgb;
     out.header24.biSizeImage = out.size24;
+    return true;
+}
+
+bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height) {
+    if (!ShapeDib24(out, width, height)) return false;
+    if (!out.pixels24.Allocate(out.size24)) {
+        out.size24 = 0;
+        return false;
+    }
     return true;
 }
 

@@ -29,6 +29,10 @@ struct DibOutput {
 
 // Each returns false when the buffer is over the memory budget or cannot be had.
 bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height);
+// What PrepareDib24 sets but the rows (width, height, stride24, size24,
+// header24), for a decode whose pixels go elsewhere; false when
+// PrepareDib24 would refuse the picture for its size.
+bool ShapeDib24(DibOutput& out, std::uint16_t width, std::uint16_t height);
 bool PrepareDib8(DibOutput& out, std::uint16_t width, std::uint16_t height);
 
 // dc, bitmap, palette, copyPath and packedDibOut may each be null (absent),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "codecs/size_budget.h"
@@ -207,27 +208,43 @@ void DrawRow(const DibLayout& d, const std::uint32_t (&lut)[256], const Channel 
     }
 }
 
-void DrawUncompressed(const DibLayout& d, const std::uint32_t (&lut)[256], ByteSpan bits,
-                      Raster& r) {
+// Rows are drawn in blocks of this many, the caller's flag looked at
+// between them.
+constexpr int kRowBlock = 32;
+
+// Draws every row the data holds and makes the rest black: the raster is
+// not cleared beforehand. False when stopped by the flag.
+bool DrawUncompressed(const DibLayout& d, const std::uint32_t (&lut)[256], ByteSpan bits,
+                      Raster& r, const DecodeCancelFlag* cancel) {
     const Channel ch[3] = {Channel(d.masks[0]), Channel(d.masks[1]), Channel(d.masks[2])};
     std::vector<std::uint32_t> lut16;
     if (d.bitCount == 16 && static_cast<std::uint64_t>(d.width) * d.height >= 65536) {
-        lut16.resize(65536);
-        for (std::uint32_t p = 0; p < 65536; ++p) {
+        try {
+            lut16.resize(65536);
+        } catch (const std::bad_alloc&) {
+            lut16.clear();  // drawn pixel by pixel instead
+        }
+        for (std::uint32_t p = 0; p < lut16.size(); ++p) {
             lut16[p] = kBlack | (ch[0](p) << 16) | (ch[1](p) << 8) | ch[2](p);
         }
     }
     const std::uint64_t stride = RowStride(d);
     for (int row = 0; row < d.height; ++row) {
-        const std::uint64_t off = stride * static_cast<std::uint64_t>(row);
-        if (off >= bits.size()) break;  // the rest of the picture is missing: black
-        const std::uint64_t available = std::min<std::uint64_t>(stride, bits.size() - off);
-        const std::uint64_t whole = available * 8 / static_cast<std::uint64_t>(d.bitCount);
-        const int count = static_cast<int>(std::min<std::uint64_t>(whole, d.width));
+        if (row % kRowBlock == 0 && DecodeCancelled(cancel)) return false;
         const int y = d.topDown ? row : d.height - 1 - row;
-        DrawRow(d, lut, ch, lut16, bits.data() + off, &r.pixels[static_cast<std::size_t>(y) * d.width],
-                count);
+        std::uint32_t* dst = &r.pixels[static_cast<std::size_t>(y) * d.width];
+        const std::uint64_t off = stride * static_cast<std::uint64_t>(row);
+        int count = 0;
+        if (off < bits.size()) {
+            const std::uint64_t available = std::min<std::uint64_t>(stride, bits.size() - off);
+            const std::uint64_t whole = available * 8 / static_cast<std::uint64_t>(d.bitCount);
+            count = static_cast<int>(std::min<std::uint64_t>(whole, d.width));
+            DrawRow(d, lut, ch, lut16, bits.data() + off, dst, count);
+        }
+        // What the data leaves out is black.
+        std::fill(dst + count, dst + d.width, kBlack);
     }
+    return true;
 }
 
 // RLE4 and RLE8: runs, absolute runs, end of line, end of bitmap and deltas.
@@ -283,25 +300,41 @@ void DrawRunLength(const DibLayout& d, const std::uint32_t (&lut)[256], ByteSpan
 
 }  // namespace
 
-bool RasteriseDib(ByteSpan bitmapInfo, ByteSpan bits, Raster& out) {
+RasterOutcome RasteriseDibInto(ByteSpan bitmapInfo, ByteSpan bits, Raster& out,
+                               const DecodeCancelFlag* cancel) {
     DibLayout d;
-    if (!ParseLayout(bitmapInfo, d)) return false;
-    if (!CheckedSize(static_cast<std::uint64_t>(d.width), static_cast<std::uint64_t>(d.height) * 4)) {
-        return false;
+    if (!ParseLayout(bitmapInfo, d) ||
+        !CheckedSize(static_cast<std::uint64_t>(d.width), static_cast<std::uint64_t>(d.height) * 4)) {
+        out = Raster{};
+        return RasterOutcome::Unusable;
     }
     std::uint32_t lut[256];
     BuildColourTable(bitmapInfo, d, lut);
 
-    Raster r;
-    r.width = d.width;
-    r.height = d.height;
-    r.pixels.assign(static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height), kBlack);
+    if (!out.Allocate(d.width, d.height)) return RasterOutcome::NoMemory;
+    bool finished = true;
     if (d.compression == kBiRle4 || d.compression == kBiRle8) {
-        DrawRunLength(d, lut, bits, r);
+        // Runs leave holes: black until a code reaches them.
+        std::fill(out.pixels.begin(), out.pixels.end(), kBlack);
+        if (DecodeCancelled(cancel)) {
+            finished = false;
+        } else {
+            DrawRunLength(d, lut, bits, out);
+        }
     } else {
-        DrawUncompressed(d, lut, bits, r);
+        finished = DrawUncompressed(d, lut, bits, out, cancel);
     }
-    out = std::move(r);
+    if (!finished) {
+        out = Raster{};
+        return RasterOutcome::Cancelled;
+    }
+    return RasterOutcome::Made;
+}
+
+bool RasteriseDib(ByteSpan bitmapInfo, ByteSpan bits, Raster& out) {
+    Raster made;
+    if (RasteriseDibInto(bitmapInfo, bits, made, nullptr) != RasterOutcome::Made) return false;
+    out = std::move(made);
     return true;
 }
 

@@ -41,6 +41,7 @@ public:
     bool noMemory() const { return m_noMemory; }
 
 private:
+    bool Cancelled() const { return m_frameSet && DecodeCancelled(m_frameSet->cancel); }
     bool Fits(std::size_t pos, std::size_t count) const {
         return RangeFits(m_data.size(), pos, count);
     }
@@ -172,6 +173,7 @@ int CGifDecoder::Walk() {
             return kResultOk;
         default: {  // image data, starting with its LZW minimum code size
             if (!m_haveDescriptor) return kResultMalformed;
+            if (Cancelled()) return kDecodeCancelled;
             const int minimumCodeSize = d[pos];
             ++pos;
             const bool decode = WantsDecoding(minimumCodeSize) && MakeFrameBuffers(minimumCodeSize);
@@ -181,6 +183,8 @@ int CGifDecoder::Walk() {
                 m_lzw.Start(minimumCodeSize, m_writer.pixelCount());
             }
             SubBlocks(pos, decode);
+            // A frame the flag stopped is not handed out.
+            if (Cancelled()) return kDecodeCancelled;
             HandOut(decode);
             ++m_imageIndex;
             m_control = GifFrameControl{};  // transparency and disposal cover one image
@@ -205,6 +209,8 @@ void CGifDecoder::SubBlocks(std::size_t& pos, bool feed) {
             if (staged + avail > kStageBytes) {
                 m_lzw.Feed(m_stage.get(), staged, m_writer);
                 staged = 0;
+                // A large frame is stopped between runs of its data.
+                if (Cancelled()) return;
             }
             std::memcpy(m_stage.get() + staged, m_data.data() + pos, avail);
             staged += avail;

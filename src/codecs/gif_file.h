@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/byte_reader.h"
+#include "codecs/decode_cancel.h"
 #include "codecs/packed_dib.h"
 #include "codecs/size_budget.h"
 #include "codecs/raster.h"
@@ -57,6 +58,11 @@ struct GifFrameSet {
     // colour table, bottom-up rows) while the decoder still holds it, so a
     // caller can keep or write each frame, not only the first.
     std::function<void(int index, ByteSpan packedDib)> frameDibSink;
+    // Optional: when another thread sets it, the call returns
+    // kDecodeCancelled before its next image, or between runs of a large
+    // image's data; the frame being decoded is not handed out (frameCount
+    // counts only the images before it).
+    const DecodeCancelFlag* cancel = nullptr;
 };
 
 // Largest total of decoded frame memory one call hands out (bitmaps,

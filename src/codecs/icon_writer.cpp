@@ -15,7 +15,7 @@ constexpr std::size_t kColourAt = kTableAt + 64;
 constexpr std::size_t kMaskAt = kColourAt + 512;
 
 Raster Filled(std::uint32_t rgb) {
-    return Raster{kSide, kSide, std::vector<std::uint32_t>(kSide * kSide, 0xFF000000u | rgb)};
+    return Raster{kSide, kSide, RasterPixels(kSide * kSide, 0xFF000000u | rgb)};
 }
 
 std::uint32_t PixelOf(const Raster& r, int x, int y) {

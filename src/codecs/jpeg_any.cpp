@@ -1,5 +1,7 @@
 #include "codecs/jpeg_any.h"
 
+#include <new>
+
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_libjpeg.h"
@@ -108,6 +110,13 @@ int DecodeAnyJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palett
                                      copyOutcome);
     }
     return DecodeJpeg(file, dc, bitmap, palette, reduce, copyPath, packedDibOut, copyOutcome);
+}
+
+int DecodeAnyJpegPicture(ByteSpan file, Raster& picture, const DecodeCancelFlag* cancel) {
+    if (ChooseJpegDecoder(file) == JpegDecoderChoice::Libjpeg) {
+        return DecodeJpegWithLibjpegPicture(file, picture, cancel);
+    }
+    return DecodeJpegPicture(file, picture, cancel);
 }
 
 }  // namespace peekar

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "codecs/byte_reader.h"
+#include "codecs/decode_cancel.h"
 #include "codecs/packed_dib.h"
 #include "codecs/raster.h"
 
@@ -29,5 +30,14 @@ JpegDecoderChoice ChooseJpegDecoder(ByteSpan file);
 int DecodeAnyJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* palette,
                   int reduce, const std::string* copyPath, PackedDib* packedDibOut,
                   CopyOutcome* copyOutcome = nullptr);
+
+// For the screen: decodes with the chosen decoder straight into `picture`
+// (0xFFRRGGBB, top row first; see DecodeJpegPicture and
+// DecodeJpegWithLibjpegPicture), with no 24-bit rows, bitmap conversion or
+// packed DIB. The result is the chosen decoder's; kDecodeCancelled, with
+// `picture` empty, when `cancel` was set before the decode finished.
+// Never reduces colours (a palette screen takes ReadAnyJpegFile). A raster
+// of the same pixel count is reused. Throws nothing.
+int DecodeAnyJpegPicture(ByteSpan file, Raster& picture, const DecodeCancelFlag* cancel = nullptr);
 
 }  // namespace peekar

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "codecs/byte_reader.h"
+#include "codecs/decode_cancel.h"
 #include "codecs/dib_output.h"
 #include "codecs/jpeg_huffman.h"
+#include "codecs/raster.h"
 
 namespace peekar {
 
@@ -26,6 +28,37 @@ enum JpegResult : int {
     kJpegBadHuffmanId = 9,     // DHT class/id byte
     kJpegUnsupported = 11,     // progressive, lossless or differential frame
     kJpegNoCode = 12,          // more than 24 bits buffered without a matching code
+};
+
+// Takes the decoded picture an MCU row at a time, as the bottom-up 24-bit
+// rows the output stage would hold, for a writer that needs no picture
+// buffer (a BMP file written as the rows come).
+class JpegRowSink {
+public:
+    virtual ~JpegRowSink() = default;
+    // The frame header gave a picture of width x height whose rows are
+    // `stride` bytes (a second frame header starts over). True: the rows
+    // are to come through Rows; false: the decoder is to draw the whole
+    // picture into the output stage's rows as usual (the sink cannot take
+    // rows out of order).
+    virtual bool Begin(std::uint16_t width, std::uint16_t height, std::uint16_t stride) = 0;
+    // Picture rows [top, top + count) complete, bottom row first: `rows`
+    // holds count * stride bytes, as they lie in a bottom-up BMP file.
+    virtual void Rows(int top, int count, const std::uint8_t* rows) = 0;
+    // The decode is over (not cancelled) and a frame header was read: `out`
+    // holds the picture's shape, and its rows when Begin declined them.
+    // Rows the decode never reached were not handed out: they are black.
+    virtual void End(const DibOutput& out) = 0;
+};
+
+// Where a decode puts its pixels. Nothing given: the bottom-up 24-bit rows
+// of DibOutput. `screen`: the caller's raster, made when the frame header
+// is read and drawn straight into as 0xFFRRGGBB pixels, top row first
+// (the reduce flag must be 0). `rows`: handed out an MCU row at a time.
+struct JpegPixelTarget {
+    Raster* screen = nullptr;
+    JpegRowSink* rows = nullptr;
+    const DecodeCancelFlag* cancel = nullptr;  // checked after each MCU row
 };
 
 struct JpegComponentArea {
@@ -63,6 +96,8 @@ struct JpegDecoderState {
     int nextIndex = 0;
     bool dcDone = false;
     bool frameRead = false;  // the output rows exist
+    bool streaming = false;  // the rows go to target.rows, not to out.pixels24
+    JpegPixelTarget target;
     DibOutput out;
 };
 
@@ -70,7 +105,8 @@ struct JpegDecoderState {
 extern const std::uint8_t kJpegZigZag[64];
 
 // Walks the marker segments of `file` and decodes the first scan into
-// state.out. Returns the result code.
+// state.out (or state.target). Returns the result code, kDecodeCancelled
+// when the target's flag stopped it.
 int RunJpegDecode(JpegDecoderState& state, ByteSpan file);
 
 // Decodes the entropy-coded data (from the first byte after the scan

@@ -192,12 +192,16 @@ private:
 
     JpegMcuDrawer m_drawer;
     std::unique_ptr<JpegMcuPipeline> m_pipeline;  // drawing on a second thread, when there is one
+    bool m_cancelled = false;
 
 public:
-    // Every MCU reported drawn is drawn when this returns.
+    // Every MCU reported drawn is drawn, and handed out where the rows are
+    // handed out, when this returns.
     void FinishDrawing() {
         if (m_pipeline) m_pipeline->Finish();
+        if (!m_cancelled) m_drawer.FinishRows();
     }
+    bool cancelled() const { return m_cancelled; }
 };
 
 std::uint8_t EntropyDecoder::ReadByteSlow(int& report) {
@@ -232,6 +236,11 @@ bool EntropyDecoder::FinishBlock() {
             complete = DrawMcu();
             ++m_s.mcusSinceRestart;
             m_s.currentComponent = 0;
+            // A new MCU row: the place to stop when the caller asks.
+            if (m_s.mcuX == 0 && DecodeCancelled(m_s.target.cancel)) {
+                m_cancelled = true;
+                complete = true;
+            }
         }
     }
     m_s.nextIndex = 0;
@@ -586,7 +595,7 @@ int DecodeEntropyData(JpegDecoderState& s, ByteSpan data) {
     auto decoder = std::make_unique<EntropyDecoder>(s, data);
     const int result = decoder->Run();
     decoder->FinishDrawing();
-    return result;
+    return decoder->cancelled() ? kDecodeCancelled : result;
 }
 
 }  // namespace peekar

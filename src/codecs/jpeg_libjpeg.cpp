@@ -1,5 +1,6 @@
 #include "codecs/jpeg_libjpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 
 #include "codecs/jpeg_library.h"
@@ -37,6 +38,9 @@ struct LibjpegRun {
     ScanCounter scans;
     DibOutput* out;
     int reduce;
+    Raster* screen;  // draw here (0xFFRRGGBB, top-down) instead of out's rows
+    const DecodeCancelFlag* cancel;
+    bool cancelled;
     JDIMENSION rowsMade;
 };
 
@@ -104,33 +108,57 @@ void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width) {
     }
 }
 
-std::uint8_t* DibRow(DibOutput& out, JDIMENSION y) {
+// The same into 0xFFRRGGBB pixels.
+void CmykRowToScreen(const JSAMPLE* cmyk, std::uint8_t* bgra, JDIMENSION width) {
+    for (JDIMENSION x = 0; x < width; ++x, bgra += 4) {
+        CmykRowToBgr(cmyk + 4 * x, bgra, 1);
+        bgra[3] = 0xFF;
+    }
+}
+
+// Where picture row y goes: the bottom-up 24-bit rows, or the raster.
+std::uint8_t* OutputRow(LibjpegRun& run, JDIMENSION y) {
+    if (run.screen) return reinterpret_cast<std::uint8_t*>(run.screen->row(static_cast<int>(y)));
+    DibOutput& out = *run.out;
     return out.pixels24.data() + static_cast<std::size_t>(out.height - 1 - y) * out.stride24;
 }
 
-// Reads every row into the bottom-up 24-bit rows of run.out.
+// Reads every row into the output rows, stopping between batches when the
+// caller's flag is set.
 void ReadRows(LibjpegRun& run) {
     jpeg_decompress_struct& cinfo = run.cinfo;
-    DibOutput& out = *run.out;
     if (cinfo.out_color_space == JCS_CMYK) {
         JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                      JPOOL_IMAGE, cinfo.output_width * 4, 1);
         while (cinfo.output_scanline < cinfo.output_height) {
             const JDIMENSION y = cinfo.output_scanline;
+            if (y % 16 == 0 && DecodeCancelled(run.cancel)) {
+                run.cancelled = true;
+                return;
+            }
             if (run.jpeg->readScanlines(&cinfo, line, 1) != 1) break;
-            CmykRowToBgr(line[0], DibRow(out, y), cinfo.output_width);
+            if (run.screen) {
+                CmykRowToScreen(line[0], OutputRow(run, y), cinfo.output_width);
+            } else {
+                CmykRowToBgr(line[0], OutputRow(run, y), cinfo.output_width);
+            }
             run.rowsMade = cinfo.output_scanline;
         }
         return;
     }
-    // The library writes blue, green, red straight into the rows.
+    // The library writes blue, green, red (and 0xFF for the raster's fourth
+    // byte) straight into the rows.
     constexpr int kBatch = 16;
     JSAMPROW rows[kBatch];
     while (cinfo.output_scanline < cinfo.output_height) {
+        if (DecodeCancelled(run.cancel)) {
+            run.cancelled = true;
+            return;
+        }
         const JDIMENSION y = cinfo.output_scanline;
         JDIMENSION count = cinfo.output_height - y;
         if (count > kBatch) count = kBatch;
-        for (JDIMENSION i = 0; i < count; ++i) rows[i] = DibRow(out, y + i);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = OutputRow(run, y + i);
         if (run.jpeg->readScanlines(&cinfo, rows, count) == 0) break;
         run.rowsMade = cinfo.output_scanline;
     }
@@ -161,17 +189,22 @@ int RunLibjpeg(LibjpegRun& run, ByteSpan file) {
     jpeg.readHeader(&cinfo, TRUE);
     cinfo.out_color_space = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK
                                 ? JCS_CMYK
-                                : JCS_EXT_BGR;
+                                : (run.screen ? JCS_EXT_BGRA : JCS_EXT_BGR);
     jpeg.calcOutputDimensions(&cinfo);
     // Our rows are made before libjpeg allocates its own, so a picture over
     // the budget is refused at once.
     const JDIMENSION width = cinfo.output_width;
     const JDIMENSION height = cinfo.output_height;
-    if (width > 0xFFFF || height > 0xFFFF ||
-        !PrepareDib24(*run.out, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height)) ||
-        (run.reduce == 1 && !PrepareDib8(*run.out, static_cast<std::uint16_t>(width),
-                                         static_cast<std::uint16_t>(height)))) {
+    const auto w16 = static_cast<std::uint16_t>(width);
+    const auto h16 = static_cast<std::uint16_t>(height);
+    bool made = width <= 0xFFFF && height <= 0xFFFF;
+    if (made && run.screen) {
+        // The same size rules as the rows; the raster is not cleared.
+        made = ShapeDib24(*run.out, w16, h16) && run.screen->Allocate(static_cast<int>(width), static_cast<int>(height));
+    } else if (made) {
+        made = PrepareDib24(*run.out, w16, h16) && (run.reduce != 1 || PrepareDib8(*run.out, w16, h16));
+    }
+    if (!made) {
         jpeg.destroyDecompress(&cinfo);
         return kJpegNoMemory;
     }
@@ -179,6 +212,7 @@ int RunLibjpeg(LibjpegRun& run, ByteSpan file) {
     ReadRows(run);
     // The rest of the file (normally the end marker) is not needed.
     jpeg.destroyDecompress(&cinfo);
+    if (run.cancelled) return kDecodeCancelled;
     return run.rowsMade > 0 ? kJpegOk : kJpegNotJpeg;
 }
 
@@ -208,6 +242,32 @@ int DecodeJpegWithLibjpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap
         }
     }
     ReleaseDibOutput(out);
+    return result;
+}
+
+int DecodeJpegWithLibjpegPicture(ByteSpan file, Raster& picture, const DecodeCancelFlag* cancel) {
+    const JpegLibrary* jpeg = Libjpeg();
+    if (!jpeg) {
+        picture = Raster{};
+        return kJpegUnsupported;
+    }
+    DibOutput out;
+    LibjpegRun run{};
+    run.jpeg = jpeg;
+    run.out = &out;
+    run.screen = &picture;
+    run.cancel = cancel;
+    const int result = RunLibjpeg(run, file);
+    if (result == kJpegOk) {
+        // Rows after the last one decoded are black, as in the output
+        // stage's rows.
+        for (int y = static_cast<int>(run.rowsMade); y < picture.height; ++y) {
+            std::uint32_t* row = picture.row(y);
+            std::fill(row, row + picture.width, 0xFF000000u);
+        }
+    } else {
+        picture = Raster{};
+    }
     return result;
 }
 

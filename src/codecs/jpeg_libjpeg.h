@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codecs/byte_reader.h"
+#include "codecs/decode_cancel.h"
 #include "codecs/packed_dib.h"
 #include "codecs/raster.h"
 
@@ -29,5 +30,12 @@ inline constexpr int kLibjpegScanLimit = 1000;
 int DecodeJpegWithLibjpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap,
                           Palette* palette, int reduce, const std::string* copyPath,
                           PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
+
+// Decodes `file` with libjpeg straight into `picture` as the screen draws
+// it (0xFFRRGGBB, top row first), the pixels DecodeJpegWithLibjpeg's
+// bitmap would hold. Result codes as above, or kDecodeCancelled when
+// `cancel` was set (checked between batches of rows); `picture` holds the
+// picture only when the result is 0. Throws nothing.
+int DecodeJpegWithLibjpegPicture(ByteSpan file, Raster& picture, const DecodeCancelFlag* cancel = nullptr);
 
 }  // namespace peekar

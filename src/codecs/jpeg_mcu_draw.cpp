@@ -91,34 +91,75 @@ PEEKAR_AVX2 inline void Store8(std::uint8_t* dst, __m256i b, __m256i g, __m256i 
     std::memcpy(dst, temp, static_cast<std::size_t>(n) * 3);
 }
 
-PEEKAR_AVX2 inline void Colour8(std::uint8_t* dst, const std::int32_t* ys, const ChromaTerms& t, int n, bool exact) {
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys));
-    Store8(dst, _mm256_add_epi32(y, t.blue), _mm256_sub_epi32(y, t.green), _mm256_add_epi32(y, t.red), n, exact);
+// The same eight pixels as 0xFFRRGGBB values at dst (n of them; with n
+// below 8 nothing past them is written).
+PEEKAR_AVX2 inline void Store8Screen(std::uint8_t* dst, __m256i b, __m256i g, __m256i r, int n) {
+    const __m256i bg = _mm256_packs_epi32(b, g);
+    const __m256i ra = _mm256_packs_epi32(r, _mm256_set1_epi32(255));
+    const __m256i bytes = _mm256_packus_epi16(bg, ra);  // per lane: b0-3 g0-3 r0-3 a0-3
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i px = _mm256_shuffle_epi8(bytes, order);
+    if (n == 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), px);
+        return;
+    }
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), mask, px);
 }
 
-// The common layouts, a row of the MCU at a time. `exact`: the MCU is the
-// last of its row, so nothing may be written past it.
-template <int kKind>
-PEEKAR_AVX2 void DrawLayoutAvx2(const std::int32_t* const samples[3], std::uint8_t* pixels, std::size_t stride,
-                                int height, int mcuX, int mcuY, int visibleW, int visibleH, bool exact) {
+template <bool kScreen>
+PEEKAR_AVX2 inline void Put8(std::uint8_t* dst, __m256i b, __m256i g, __m256i r, int n, bool exact) {
+    if constexpr (kScreen) {
+        Store8Screen(dst, b, g, r, n);
+    } else {
+        Store8(dst, b, g, r, n, exact);
+    }
+}
+
+template <bool kScreen>
+PEEKAR_AVX2 inline void Colour8(std::uint8_t* dst, const std::int32_t* ys, const ChromaTerms& t, int n, bool exact) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys));
+    Put8<kScreen>(dst, _mm256_add_epi32(y, t.blue), _mm256_sub_epi32(y, t.green), _mm256_add_epi32(y, t.red), n,
+                  exact);
+}
+
+// The common layouts, a row of the MCU at a time, from picture row row0 on
+// (`step` bytes from one row to the next). `exact`: the MCU is the last of
+// its row, so nothing may be written past it.
+template <int kKind, bool kScreen>
+PEEKAR_AVX2 void DrawLayoutAvx2(const std::int32_t* const samples[3], std::uint8_t* row0, std::ptrdiff_t step,
+                                int visibleW, int visibleH, bool exact) {
     // kKind: 0 grey, 1 4:4:4, 2 4:2:2, 3 4:2:0
+    constexpr int kBytes = kScreen ? 4 : 3;
     const int first = std::min(visibleW, 8);
     const int second = visibleW - 8;
-    for (int y = 0; y < visibleH; ++y) {
-        std::uint8_t* row = pixels + static_cast<std::size_t>(height - 1 - (mcuY + y)) * stride +
-                            static_cast<std::size_t>(mcuX) * 3;
+    std::uint8_t* row = row0;
+    for (int y = 0; y < visibleH; ++y, row += step) {
         if constexpr (kKind == 0) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples[0] + 8 * y));
-            Store8(row, v, v, v, first, exact);
+            Put8<kScreen>(row, v, v, v, first, exact);
         } else if constexpr (kKind == 1) {
-            Colour8(row, samples[0] + 8 * y, Terms(samples[1] + 8 * y, samples[2] + 8 * y), first, exact);
+            Colour8<kScreen>(row, samples[0] + 8 * y, Terms(samples[1] + 8 * y, samples[2] + 8 * y), first, exact);
         } else {
             const int cy = kKind == 3 ? y >> 1 : y;
             const std::int32_t* ys = samples[0] + (kKind == 3 ? (y >> 3) * 128 + (y & 7) * 8 : 8 * y);
             const ChromaTerms t = Terms(samples[1] + 8 * cy, samples[2] + 8 * cy);
-            Colour8(row, ys, Widen(t, false), first, second > 0 ? false : exact);
-            if (second > 0) Colour8(row + 24, ys + 64, Widen(t, true), second, exact);
+            Colour8<kScreen>(row, ys, Widen(t, false), first, second > 0 ? false : exact);
+            if (second > 0) Colour8<kScreen>(row + 8 * kBytes, ys + 64, Widen(t, true), second, exact);
         }
+    }
+}
+
+template <bool kScreen>
+PEEKAR_AVX2 void DrawKindAvx2(int kind, const std::int32_t* const samples[3], std::uint8_t* row0,
+                              std::ptrdiff_t step, int visibleW, int visibleH, bool exact) {
+    switch (kind) {
+        case 0: DrawLayoutAvx2<0, kScreen>(samples, row0, step, visibleW, visibleH, exact); return;
+        case 1: DrawLayoutAvx2<1, kScreen>(samples, row0, step, visibleW, visibleH, exact); return;
+        case 2: DrawLayoutAvx2<2, kScreen>(samples, row0, step, visibleW, visibleH, exact); return;
+        default: DrawLayoutAvx2<3, kScreen>(samples, row0, step, visibleW, visibleH, exact); return;
     }
 }
 
@@ -162,7 +203,30 @@ void JpegMcuDrawer::Prepare(JpegDecoderState& s) {
     m_drawWidth = 0;
     m_pixels = nullptr;
     m_stride = s.out.stride24;
-    if (s.frameRead && s.out.pixels24.size() >= std::size_t{s.out.stride24} * s.height) {
+    m_screen = false;
+    m_sink = nullptr;
+    m_strip.clear();
+    m_stripTop = -1;
+    m_stripRows = 0;
+    m_stripDrawn = 0;
+    Raster* screen = s.target.screen;
+    if (!s.frameRead) {
+        // Nothing to draw into.
+    } else if (screen) {
+        if (screen->width == s.width && screen->height == s.height && !screen->empty()) {
+            m_screen = true;
+            m_stride = std::size_t{s.width} * 4;
+            m_drawWidth = s.width;
+            m_pixels = reinterpret_cast<std::uint8_t*>(screen->pixels.data());
+        }
+    } else if (s.streaming) {
+        // One MCU row of bottom-up rows, its padding zero for good.
+        if (s.maxV8 > 0 && s.out.stride24 >= std::size_t{s.width} * 3) {
+            m_strip.assign(std::size_t{s.out.stride24} * static_cast<std::size_t>(std::min(s.maxV8, kMaxMcu)), 0);
+            m_sink = s.target.rows;
+            m_drawWidth = s.width;
+        }
+    } else if (s.out.pixels24.size() >= std::size_t{s.out.stride24} * s.height) {
         m_drawWidth = std::min<int>(s.width, s.out.stride24 / 3);
         m_pixels = s.out.pixels24.data();
     }
@@ -188,6 +252,25 @@ void JpegMcuDrawer::Prepare(JpegDecoderState& s) {
 #endif
 }
 
+std::uint8_t* JpegMcuDrawer::RowOf(int mcuY, std::ptrdiff_t& step) const {
+    if (m_sink) {
+        if (m_stripTop != mcuY) {
+            if (m_stripTop >= 0) FlushStrip();
+            m_stripTop = mcuY;
+            m_stripRows = std::min({m_maxV8, kMaxMcu, m_height - mcuY});
+            m_stripDrawn = 0;
+        }
+        step = -static_cast<std::ptrdiff_t>(m_stride);
+        return m_strip.data() + static_cast<std::size_t>(m_stripRows - 1) * m_stride;
+    }
+    if (m_screen) {
+        step = static_cast<std::ptrdiff_t>(m_stride);
+        return m_pixels + static_cast<std::size_t>(mcuY) * m_stride;
+    }
+    step = -static_cast<std::ptrdiff_t>(m_stride);
+    return m_pixels + static_cast<std::size_t>(m_height - 1 - mcuY) * m_stride;
+}
+
 void JpegMcuDrawer::Draw(const JpegMcuBlocks& blocks, int mcuX, int mcuY,
                          std::int32_t* const samples[3]) const {
     for (int c = 0; c < m_components; ++c) {
@@ -195,51 +278,67 @@ void JpegMcuDrawer::Draw(const JpegMcuBlocks& blocks, int mcuX, int mcuY,
     }
     const int visibleW = std::min({m_maxH8, kMaxMcu, m_drawWidth - mcuX});
     const int visibleH = std::min({m_maxV8, kMaxMcu, m_height - mcuY});
-    if (visibleW <= 0 || visibleH <= 0 || m_pixels == nullptr) return;
+    if (visibleW <= 0 || visibleH <= 0 || (m_pixels == nullptr && m_sink == nullptr)) return;
+    std::ptrdiff_t step = 0;
+    std::uint8_t* row0 = RowOf(mcuY, step) + static_cast<std::size_t>(mcuX) * (m_screen ? 4 : 3);
+    if (m_sink) m_stripDrawn = mcuX + visibleW;
 #ifdef PEEKAR_JPEG_AVX2
     if (m_vector && m_kind != Kind::kGeneral) {
         const bool exact = mcuX + m_maxH8 >= m_drawWidth;
         const std::int32_t* const in[3] = {samples[0], samples[1], samples[2]};
-        switch (m_kind) {
-            case Kind::kGrey:
-                DrawLayoutAvx2<0>(in, m_pixels, m_stride, m_height, mcuX, mcuY, visibleW, visibleH, exact);
-                return;
-            case Kind::k444:
-                DrawLayoutAvx2<1>(in, m_pixels, m_stride, m_height, mcuX, mcuY, visibleW, visibleH, exact);
-                return;
-            case Kind::k422:
-                DrawLayoutAvx2<2>(in, m_pixels, m_stride, m_height, mcuX, mcuY, visibleW, visibleH, exact);
-                return;
-            case Kind::k420:
-                DrawLayoutAvx2<3>(in, m_pixels, m_stride, m_height, mcuX, mcuY, visibleW, visibleH, exact);
-                return;
-            case Kind::kGeneral:
-                break;
+        const int kind = m_kind == Kind::kGrey ? 0 : m_kind == Kind::k444 ? 1 : m_kind == Kind::k422 ? 2 : 3;
+        if (m_screen) {
+            DrawKindAvx2<true>(kind, in, row0, step, visibleW, visibleH, exact);
+        } else {
+            DrawKindAvx2<false>(kind, in, row0, step, visibleW, visibleH, exact);
         }
+        return;
     }
 #endif
-    DrawGeneral(samples, mcuX, mcuY, visibleW, visibleH);
+    DrawGeneral(samples, row0, step, visibleW, visibleH);
+}
+
+void JpegMcuDrawer::FlushStrip() const {
+    m_sink->Rows(m_stripTop, m_stripRows, m_strip.data());
+}
+
+void JpegMcuDrawer::FinishRows() const {
+    if (!m_sink || m_stripTop < 0) return;
+    if (m_stripDrawn < m_width) {
+        // The decode stopped inside this MCU row: the rest of it is black.
+        const std::size_t from = static_cast<std::size_t>(m_stripDrawn) * 3;
+        const std::size_t to = static_cast<std::size_t>(m_width) * 3;
+        for (int r = 0; r < m_stripRows; ++r) std::memset(m_strip.data() + r * m_stride + from, 0, to - from);
+    }
+    FlushStrip();
+    m_stripTop = -1;
 }
 
 // Every layout by the sample positions worked out in Prepare, pixel by
 // pixel: the portable twin of the loops above and the path of the rare
 // layouts.
-void JpegMcuDrawer::DrawGeneral(const std::int32_t* const samples[3], int mcuX, int mcuY, int visibleW,
-                                int visibleH) const {
+void JpegMcuDrawer::DrawGeneral(const std::int32_t* const samples[3], std::uint8_t* row0, std::ptrdiff_t step,
+                                int visibleW, int visibleH) const {
     const std::int32_t* ys = samples[0];
     const Layout& ly = m_layout[0];
     const int* __restrict yCols = ly.colOffset;
-    for (int y = 0; y < visibleH; ++y) {
-        std::uint8_t* __restrict row =
-            m_pixels + static_cast<std::size_t>(m_height - 1 - (mcuY + y)) * m_stride + static_cast<std::size_t>(mcuX) * 3;
+    const int bytes = m_screen ? 4 : 3;
+    // Blue, green, red as the rows hold them.
+    auto put = [&](std::uint8_t* px, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        px[0] = b;
+        px[1] = g;
+        px[2] = r;
+        if (bytes == 4) px[3] = 0xFF;
+    };
+    std::uint8_t* rowStart = row0;
+    for (int y = 0; y < visibleH; ++y, rowStart += step) {
+        std::uint8_t* __restrict row = rowStart;
         const std::int32_t* __restrict yrow = ys + ly.rowOffset[y];
         if (m_components == 1) {
             // Cb and Cr are 128: every chroma term is 0.
             for (int x = 0; x < visibleW; ++x) {
                 const std::uint8_t v = Clamp255(yrow[yCols[x]]);
-                row[3 * x] = v;
-                row[3 * x + 1] = v;
-                row[3 * x + 2] = v;
+                put(row + bytes * x, v, v, v);
             }
             continue;
         }
@@ -251,9 +350,8 @@ void JpegMcuDrawer::DrawGeneral(const std::int32_t* const samples[3], int mcuX, 
             const std::int32_t yv = yrow[yCols[x]];
             const std::int32_t cb = cbrow[lb.colOffset[x]];
             const std::int32_t cr = crrow[lr.colOffset[x]];
-            row[3 * x] = Clamp255(Add(yv, BlueTerm(cb)));
-            row[3 * x + 1] = Clamp255(Sub(yv, GreenTerm(cb, cr)));
-            row[3 * x + 2] = Clamp255(Add(yv, RedTerm(cr)));
+            put(row + bytes * x, Clamp255(Add(yv, BlueTerm(cb))), Clamp255(Sub(yv, GreenTerm(cb, cr))),
+                Clamp255(Add(yv, RedTerm(cr))));
         }
     }
 }
@@ -278,6 +376,22 @@ bool JpegMcuDrawer::NextMcu(JpegDecoderState& s) {
         if (s.mcuY > s.height) return true;
     }
     return false;
+}
+
+void BlackenUndrawn(Raster& picture, int mcuX, int mcuY, int mcuHeight) {
+    if (picture.empty() || mcuY >= picture.height) return;
+    constexpr std::uint32_t kBlack = 0xFF000000u;
+    int fullFrom = mcuY;
+    if (mcuX > 0) {
+        // The MCU row the decode stopped in, right of where it stopped.
+        fullFrom = std::min(picture.height, mcuY + std::max(mcuHeight, 1));
+        for (int y = mcuY; y < fullFrom; ++y) {
+            std::uint32_t* row = picture.row(y);
+            std::fill(row + std::min(mcuX, picture.width), row + picture.width, kBlack);
+        }
+    }
+    std::fill(picture.pixels.begin() + static_cast<std::ptrdiff_t>(fullFrom) * picture.width, picture.pixels.end(),
+              kBlack);
 }
 
 }  // namespace peekar

@@ -3,7 +3,9 @@
 // write into the bottom-up 24-bit rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "codecs/jpeg_decoder.h"
 
@@ -22,8 +24,9 @@ struct JpegMcuBlocks {
 
 class JpegMcuDrawer {
 public:
-    // Works out the sample positions and the drawing loop for the state's
-    // frame. Call once the scan is about to be decoded.
+    // Works out the sample positions, the drawing loop and where the pixels
+    // go (the state's target, or its output rows) for the state's frame.
+    // Call once the scan is about to be decoded.
     void Prepare(JpegDecoderState& s);
 
     // Draws the MCU at (mcuX, mcuY) and moves to the next one. Returns true
@@ -36,9 +39,16 @@ public:
 
     // Draws the MCU whose top-left pixel is (mcuX, mcuY) from `blocks`,
     // using `samples` (per component, blockArea values each) for the inverse
-    // DCT's output. Touches nothing else but the output rows of that MCU,
-    // so MCUs may be drawn on another thread than the one decoding.
+    // DCT's output. Touches nothing else but the output rows of that MCU
+    // (and, when the rows are handed out, the strip of its MCU row), so MCUs
+    // may be drawn on another thread than the one decoding, one thread at
+    // a time and in order.
     void Draw(const JpegMcuBlocks& blocks, int mcuX, int mcuY, std::int32_t* const samples[3]) const;
+
+    // When the rows are handed out: gives the last MCU row drawn to the
+    // sink, black where no MCU reached. Call after the last Draw, on the
+    // thread that drew it (or after that thread has stopped).
+    void FinishRows() const;
 
 private:
     static constexpr int kMaxMcu = 8 * 15;  // largest MCU side: 8 x factor 15
@@ -52,8 +62,12 @@ private:
         int colOffset[kMaxMcu];  // MCU column x -> offset within that row
     };
 
-    void DrawGeneral(const std::int32_t* const samples[3], int mcuX, int mcuY, int visibleW,
+    // Where picture row mcuY starts, and the step in bytes from one picture
+    // row to the next.
+    std::uint8_t* RowOf(int mcuY, std::ptrdiff_t& step) const;
+    void DrawGeneral(const std::int32_t* const samples[3], std::uint8_t* row0, std::ptrdiff_t step, int visibleW,
                      int visibleH) const;
+    void FlushStrip() const;
 
     Layout m_layout[3];
     Kind m_kind = Kind::kGeneral;
@@ -66,7 +80,21 @@ private:
     int m_drawWidth = 0;  // columns that fit the output rows
     std::uint8_t* m_pixels = nullptr;
     std::size_t m_stride = 0;
-    bool m_vector = false;  // 256-bit vector instructions are there
+    bool m_screen = false;   // 0xFFRRGGBB top-down pixels; else blue, green, red bottom-up
+    bool m_vector = false;   // 256-bit vector instructions are there
+
+    // Rows handed out: the strip of one MCU row (bottom-up, as m_pixels),
+    // the picture row it starts at (-1: none yet) and how many columns of
+    // it are drawn. Used only by the thread that draws.
+    JpegRowSink* m_sink = nullptr;
+    mutable std::vector<std::uint8_t> m_strip;
+    mutable int m_stripTop = -1;
+    mutable int m_stripRows = 0;
+    mutable int m_stripDrawn = 0;
 };
+
+// Makes black every pixel of `picture` from the MCU at (mcuX, mcuY) on:
+// what a decode that stopped there never drew.
+void BlackenUndrawn(Raster& picture, int mcuX, int mcuY, int mcuHeight);
 
 }  // namespace peekar

@@ -56,9 +56,26 @@ int ReadFrameHeader(JpegDecoderState& s, const Segment& seg) {
     }
     ReleaseDibOutput(s.out);
     s.frameRead = false;
+    s.streaming = false;
     s.out.reduce = s.reduce;
-    if (!PrepareDib24(s.out, width, height)) return kJpegNoMemory;
-    if (s.reduce == 1 && !PrepareDib8(s.out, width, height)) return kJpegNoMemory;
+    if (s.target.screen) {
+        // Straight into the caller's raster: the same size rules as the
+        // rows, then the raster itself (not cleared: every pixel is drawn,
+        // and what no MCU reaches is made black at the end).
+        if (!ShapeDib24(s.out, width, height)) return kJpegNoMemory;
+        if (width == 0 || height == 0) {
+            *s.target.screen = Raster{};
+        } else if (!s.target.screen->Allocate(width, height)) {
+            return kJpegNoMemory;
+        }
+    } else if (s.target.rows && s.reduce != 1) {
+        if (!ShapeDib24(s.out, width, height)) return kJpegNoMemory;
+        s.streaming = s.target.rows->Begin(width, height, s.out.stride24);
+        if (!s.streaming && !PrepareDib24(s.out, width, height)) return kJpegNoMemory;
+    } else {
+        if (!PrepareDib24(s.out, width, height)) return kJpegNoMemory;
+        if (s.reduce == 1 && !PrepareDib8(s.out, width, height)) return kJpegNoMemory;
+    }
     s.frameRead = true;
     s.width = width;
     s.height = height;

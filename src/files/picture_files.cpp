@@ -85,10 +85,49 @@ int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceCon
                   GifFrameSet& frames, PackedDib* firstFrameDib) {
     if (firstFrameDib) firstFrameDib->clear();
     GifFrameSet counting;
+    counting.cancel = frames.cancel;
     read(path, dc, &counting, nullptr);
     frames.frameCount = 0;
+    if (DecodeCancelled(frames.cancel)) return kDecodeCancelled;
     if (!MakeGifFrameSlots(frames, counting.frameCount)) return kGifNoMemory;
     return read(path, dc, &frames, firstFrameDib);
+}
+
+BmpPictureResult ReadBmpPicture(const std::string& path, Raster& picture, const DecodeCancelFlag* cancel) {
+    picture = Raster{};
+    FileBytes file;
+    try {
+        file = FileBytes::Read(path, kFileBudgetBytes);
+    } catch (const std::bad_alloc&) {
+        return BmpPictureResult::NoMemory;
+    }
+    switch (file.status()) {
+        case FileBytes::Status::Ok: break;
+        case FileBytes::Status::CannotOpen: return BmpPictureResult::CannotRead;
+        case FileBytes::Status::TooLarge: return BmpPictureResult::TooLarge;
+        case FileBytes::Status::NoMemory: return BmpPictureResult::NoMemory;
+    }
+    if (DecodeCancelled(cancel)) return BmpPictureResult::Cancelled;
+    return LoadBmpPicture(file.bytes(), picture, cancel);
+}
+
+int ReadAnyJpegPicture(const std::string& path, Raster& picture, const DecodeCancelFlag* cancel) {
+    FileBytes file;
+    try {
+        file = FileBytes::Read(path, kFileBudgetBytes);
+    } catch (const std::bad_alloc&) {
+        picture = Raster{};
+        return kJpegNoMemory;
+    }
+    if (!file.ok()) {
+        picture = Raster{};
+        return ReadResult(file.status());
+    }
+    if (DecodeCancelled(cancel)) {
+        picture = Raster{};
+        return kDecodeCancelled;
+    }
+    return DecodeAnyJpegPicture(file.bytes(), picture, cancel);
 }
 
 }  // namespace peekar

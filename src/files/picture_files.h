@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "codecs/bmp_file.h"
+#include "codecs/decode_cancel.h"
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
 #include "codecs/raster.h"
@@ -34,10 +36,19 @@ int ReadGifFile(const std::string& path, const DeviceContext* dc, GifFrameSet* f
 // The two calls the viewer makes for one file: the count, then the decoding
 // call into the slots MakeGifFrameSlots makes for that count. `read` is
 // ReadGifFile or a stand-in for it. Returns the decoding call's result, or
-// 2 when the slots cannot be had (nothing is decoded then).
+// 2 when the slots cannot be had (nothing is decoded then), or
+// kDecodeCancelled when frames.cancel was set during either call.
 using ReadGifFunction = int (*)(const std::string& path, const DeviceContext* dc,
                                 GifFrameSet* frameSet, PackedDib* firstFrameDib);
 int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceContext* dc,
                   GifFrameSet& frames, PackedDib* firstFrameDib);
+
+// For the screen, over the file at `path`: LoadBmpPicture and
+// DecodeAnyJpegPicture. A file that cannot be read leaves `picture` empty
+// with the result those give for it; `cancel` is also looked at once the
+// file is read. Throw nothing.
+BmpPictureResult ReadBmpPicture(const std::string& path, Raster& picture,
+                                const DecodeCancelFlag* cancel = nullptr);
+int ReadAnyJpegPicture(const std::string& path, Raster& picture, const DecodeCancelFlag* cancel = nullptr);
 
 }  // namespace peekar

@@ -13,6 +13,7 @@
 #include "codecs/jpeg_any.h"
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
+#include "files/jpeg_conversion.h"
 #include "tool/tool_commands.h"
 #include "files/picture_files.h"
 
@@ -61,8 +62,15 @@ int RunJpeg(int argc, char** argv) {
     if (IsStandardStream(paths[1])) return UsageError("jpeg", "OUT cannot be standard output ('-')");
     const std::string copyPath = paths[1];
     CopyOutcome copy = CopyOutcome::NotMade;
-    const auto read = any ? &ReadAnyJpegFile : &ReadJpegFile;
-    int result = read(paths[0], nullptr, nullptr, nullptr, reduce, &copyPath, nullptr, &copy);
+    int result;
+    if (reduce == 1) {
+        // The colours are counted over the whole picture before any row is written.
+        const auto read = any ? &ReadAnyJpegFile : &ReadJpegFile;
+        result = read(paths[0], nullptr, nullptr, nullptr, reduce, &copyPath, nullptr, &copy);
+    } else {
+        result = ConvertJpegFile(paths[0], copyPath, any ? JpegConversionDecoders::Any : JpegConversionDecoders::Own,
+                                 &copy);
+    }
     const int writeError = errno;
     // Our decoder can end without error before any frame header: no picture.
     if (any && result == 0 && copy == CopyOutcome::NotMade) result = kJpegNotJpeg;

@@ -176,7 +176,7 @@ TEST(ReadBmpFile, PaletteComesFromTheFileTableOrIsHalftone) {
     ASSERT_EQ(pal8.palette.entries.size(), 256u);
     EXPECT_EQ(pal8.palette.entries[200], (PaletteEntry{7, 55, 200, 0}));
     EXPECT_EQ(pal8.palette.entries[3], (PaletteEntry{7, 252, 3, 3}));
-    EXPECT_EQ(pal8.bitmap.pixels, std::vector<std::uint32_t>{0xFF0737C8});
+    EXPECT_EQ(pal8.bitmap.pixels, RasterPixels{0xFF0737C8});
 
     // A 24-bit picture with a table is never reduced; its table is the palette.
     Bytes area24 = InfoHeader(2, 1, 24, 1);
@@ -312,7 +312,7 @@ bool LoadPng(const fs::path& p, Raster& out, std::vector<std::uint8_t>& alpha) {
     }
     out.width = static_cast<int>(image.width);
     out.height = static_cast<int>(image.height);
-    out.pixels = std::move(pixels);
+    out.pixels.assign(pixels.begin(), pixels.end());
     return true;
 }
 

@@ -116,7 +116,7 @@ TEST(FinishDib24, WritesFileBitmapAndPackedDib) {
     EXPECT_TRUE(palette.halftone);
     ASSERT_EQ(bitmap.width, 3);
     ASSERT_EQ(bitmap.height, 2);
-    EXPECT_EQ(bitmap.pixels, (std::vector<std::uint32_t>{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+    EXPECT_EQ(bitmap.pixels, (RasterPixels{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                                                          0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
 }
 
@@ -151,7 +151,7 @@ TEST(FinishDib8, WritesReducedFileWithZeroColourCounts) {
     EXPECT_EQ(Bytes(red, red + 4), (Bytes{0, 0, 248, 0}));
     EXPECT_EQ(packed.bytes, Bytes(bytes.begin() + 14, bytes.end()));
     EXPECT_EQ(palette.entries.size(), 256u);
-    EXPECT_EQ(bitmap.pixels, (std::vector<std::uint32_t>{0xFFF8F8F8, 0xFFF8F8F8, 0xFFF8F8F8,
+    EXPECT_EQ(bitmap.pixels, (RasterPixels{0xFFF8F8F8, 0xFFF8F8F8, 0xFFF8F8F8,
                                                          0xFFF80000, 0xFF00F800, 0xFF0000F8}));
 }
 

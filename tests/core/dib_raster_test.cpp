@@ -69,7 +69,7 @@ std::vector<std::uint32_t> Rasterise(const Bytes& info, const Bytes& bits, bool*
                                    ByteSpan(bits.data(), bits.size()), r);
     if (ok) *ok = made;
     if (!made) return {};
-    return r.pixels;
+    return {r.pixels.begin(), r.pixels.end()};
 }
 
 struct FormatCase {
@@ -171,7 +171,7 @@ TEST(RasteriseDib, LeavesTheOutputUntouchedWhenRefused) {
     r.pixels = {0xFF123456};
     const Bytes info = InfoHeader(1, 1, 64);
     EXPECT_FALSE(RasteriseDib(ByteSpan(info.data(), info.size()), {}, r));
-    EXPECT_EQ(r.pixels, std::vector<std::uint32_t>{0xFF123456});
+    EXPECT_EQ(r.pixels, RasterPixels{0xFF123456});
 }
 
 TEST(RasterisePackedDib, FindsThePixelsAfterMasksAndTable) {
@@ -196,7 +196,7 @@ TEST(RasterisePackedDib, FindsThePixelsAfterMasksAndTable) {
         packed.insert(packed.end(), c.bits.begin(), c.bits.end());
         Raster r;
         ASSERT_TRUE(RasterisePackedDib(ByteSpan(packed.data(), packed.size()), r));
-        EXPECT_EQ(r.pixels, c.expected);
+        EXPECT_EQ(std::vector<std::uint32_t>(r.pixels.begin(), r.pixels.end()), c.expected);
         EXPECT_EQ(PackedDibPixelOffset(ByteSpan(packed.data(), packed.size())), c.head.size());
     }
     const Bytes truncated = WithTable(InfoHeader(1, 1, 8), 100);  // table of 256 declared
@@ -220,7 +220,7 @@ bool LoadPng(const fs::path& p, Raster& out) {
     for (std::uint32_t& px : pixels) px |= 0xFF000000;
     out.width = static_cast<int>(image.width);
     out.height = static_cast<int>(image.height);
-    out.pixels = std::move(pixels);
+    out.pixels.assign(pixels.begin(), pixels.end());
     return true;
 }
 

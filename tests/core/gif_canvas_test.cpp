@@ -22,7 +22,7 @@ Raster Pixels(int width, int height, std::vector<std::uint32_t> pixels) {
     Raster r;
     r.width = width;
     r.height = height;
-    r.pixels = std::move(pixels);
+    r.pixels.assign(pixels.begin(), pixels.end());
     return r;
 }
 

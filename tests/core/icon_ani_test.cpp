@@ -29,7 +29,7 @@ Bytes ReadFile(const std::string& path) {
 }
 
 Raster Filled(std::uint32_t rgb) {
-    return Raster{32, 32, std::vector<std::uint32_t>(32 * 32, 0xFF000000u | rgb)};
+    return Raster{32, 32, RasterPixels(32 * 32, 0xFF000000u | rgb)};
 }
 
 AniParts Parts(std::uint32_t frames, std::uint32_t steps, std::uint32_t rate,

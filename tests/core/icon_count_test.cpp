@@ -29,7 +29,7 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 }
 
 std::uint32_t CentreColour(const IconPtr& icon) {
-    Raster r{kIconSize, kIconSize, std::vector<std::uint32_t>(kIconSize * kIconSize, 0xFF808080u)};
+    Raster r{kIconSize, kIconSize, RasterPixels(kIconSize * kIconSize, 0xFF808080u)};
     EXPECT_TRUE(DrawIcon(r, 0, 0, *icon));
     return r.at(16, 16) & 0xFFFFFFu;
 }

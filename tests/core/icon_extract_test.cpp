@@ -25,7 +25,7 @@ const std::string kCorpus = PEEKAR_CORPUS_DIR;
 
 Raster Filled(std::uint32_t rgb) {
     return Raster{kIconSize, kIconSize,
-                  std::vector<std::uint32_t>(kIconSize * kIconSize, 0xFF000000u | rgb)};
+                  RasterPixels(kIconSize * kIconSize, 0xFF000000u | rgb)};
 }
 
 bool HaveTool(const char* name) {
@@ -183,7 +183,7 @@ TEST(IconDraw, MaskedPixelsKeepOrInvertWhatIsUnder) {
 TEST(IconDraw, ClipsAtTheTargetEdges) {
     const IconPtr icon = ExtractIcon(kData + "groups-pe32.exe", 3);  // solid red
     ASSERT_NE(icon, nullptr);
-    Raster r{40, 20, std::vector<std::uint32_t>(40 * 20, 0xFF0000FFu)};
+    Raster r{40, 20, RasterPixels(40 * 20, 0xFF0000FFu)};
     ASSERT_TRUE(DrawIcon(r, 30, -25, *icon));  // only columns 30..39, rows 0..6 covered
     EXPECT_EQ(r.at(30, 0), 0xFFFF0000u);
     EXPECT_EQ(r.at(39, 6), 0xFFFF0000u);
@@ -195,7 +195,7 @@ TEST(IconDraw, ClipsAtTheTargetEdges) {
 TEST(IconDraw, DrawIconExScalesToTheAskedSize) {
     const IconPtr icon = ExtractIcon(kData + "groups-pe32.exe", 3);
     ASSERT_NE(icon, nullptr);
-    Raster r{64, 64, std::vector<std::uint32_t>(64 * 64, 0xFF000000u)};
+    Raster r{64, 64, RasterPixels(64 * 64, 0xFF000000u)};
     ASSERT_TRUE(DrawIconEx(r, 0, 0, *icon, 0, 48, 48));
     EXPECT_EQ(r.at(47, 47), 0xFFFF0000u);
     EXPECT_EQ(r.at(48, 48), 0xFF000000u);

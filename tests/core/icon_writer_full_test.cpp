@@ -215,7 +215,7 @@ TEST(FullColourIcon, SavedIconsDrawAsTheSourceDoes) {
     const IconPtr saved = ExtractIconFromBytes(FullColourIconFileBytes(images), 0);
     ASSERT_NE(saved, nullptr);
     for (const std::uint32_t under : {0xFFFFFFu, 0x000000u, 0x808080u}) {
-        Raster a{32, 32, std::vector<std::uint32_t>(32 * 32, 0xFF000000u | under)};
+        Raster a{32, 32, RasterPixels(32 * 32, 0xFF000000u | under)};
         Raster b = a;
         DrawIcon(a, 0, 0, *source);
         DrawIcon(b, 0, 0, *saved);

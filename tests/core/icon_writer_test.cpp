@@ -23,7 +23,7 @@ namespace {
 const std::string kData = std::string(PEEKAR_TEST_DATA_DIR) + "/icons/";
 
 Raster Filled(std::uint32_t rgb) {
-    return Raster{32, 32, std::vector<std::uint32_t>(32 * 32, 0xFF000000u | rgb)};
+    return Raster{32, 32, RasterPixels(32 * 32, 0xFF000000u | rgb)};
 }
 
 // Colour index and mask bit of the pixel at column x, row y (row 0 on top).

@@ -24,6 +24,7 @@
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_libjpeg.h"
 #include "jpeg_test_builder.h"
+#include "jpeg_test_files.h"
 #include "peer_tools.h"
 #include "files/picture_files.h"
 
@@ -32,22 +33,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using jpegtest::Append;
+using jpegtest::ReadAll;
+using jpegtest::TempDir;
+using jpegtest::WriteAll;
+using jpegtest::WriteSource;
 using jpegtest::Bytes;
 using jpegtest::Segment;
 using jpegtest::Sof;
 
 using peertools::Have;
 using peertools::Run;
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A picture as rows of 0xRRGGBB, top row first.
 struct Picture {
@@ -102,37 +97,6 @@ Picture RasterPicture(const Raster& r) {
     Picture p{r.width, r.height, {}};
     for (std::uint32_t v : r.pixels) p.rgb.push_back(v & 0xFFFFFF);
     return p;
-}
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/peekar-jpeg-any-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-// A PPM of a picture with edges, gradients and fine detail in every channel.
-void WriteSource(const std::string& path, int w, int h) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const unsigned char px[3] = {
-                static_cast<unsigned char>(x * 255 / (w > 1 ? w - 1 : 1)),
-                static_cast<unsigned char>((x / 4 + y / 3) % 2 ? 220 : 30),
-                static_cast<unsigned char>((x * x + 3 * y * y) & 0xFF)};
-            out.write(reinterpret_cast<const char*>(px), 3);
-        }
-    }
 }
 
 // ------------------------------------------------------------- the walk

@@ -493,7 +493,7 @@ peekar::PictureFault RecordReduce(const std::string&, peekar::Raster* bitmap,
                                   const peekar::DeviceContext*, peekar::Palette*, int reduce,
                                   const std::string*, peekar::PackedDib*) {
     g_reduceSeen = reduce;
-    *bitmap = peekar::Raster{4, 4, std::vector<std::uint32_t>(16, 0xFF000000u)};
+    *bitmap = peekar::Raster{4, 4, peekar::RasterPixels(16, 0xFF000000u)};
     return peekar::PictureFault::None;
 }
 
