@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with EFBIG and the user is told,
     // instead of the program being killed.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Where no locale is chosen, Qt formats sizes and dates in Japanese too.
+    // First of all: Qt reads the system locale once, at its first use.
+    peekar::ChooseJapaneseLocaleWhenNoneChosen();
     const peekar::PlatformChoice display = peekar::ChoosePlatform(peekar::WaylandPlatformInstalled());
     if (!display.problem.empty()) {
         std::fprintf(stderr, "peekar: %s; start it under a virtual display with: xvfb-run -a %s\n",
@@ -82,8 +85,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!display.note.empty()) std::fprintf(stderr, "peekar: %s\n", display.note.c_str());
-    // Where no locale is chosen, Qt formats sizes and dates in Japanese too.
-    peekar::ChooseJapaneseLocaleWhenNoneChosen();
     // The command line has been read; the toolkit gets the program name and
     // the platform chosen (given as an argument, so that programs started
     // from here make their own choice).
