@@ -57,6 +57,9 @@ constexpr Command kCommands[] = {
     {"frame", peekar::tool::RunFrame, "FILE STEP OUT.ico [--full]",
      "save frame STEP of a cursor as an icon file; exit 1 when there is no such step"},
     {"search", peekar::tool::RunSearch, "[-0] FOLDER KIND", nullptr},
+    {"thumbnail", peekar::tool::RunThumbnail, "IN OUT.png SIZE",
+     "write the thumbnail of an icon, cursor, program, BMP, GIF or JPEG file as a PNG of at\n"
+     "most SIZE x SIZE pixels (1-4096), its transparency kept; exit 1 when IN gives none"},
 };
 
 void PrintUsage(std::FILE* out) {

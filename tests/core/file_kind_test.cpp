@@ -105,6 +105,43 @@ TEST(FileKind, MediaPatternsFollowTheTable) {
     }
 }
 
+TEST(FileKind, KindOfAFileByItsName) {
+    struct {
+        const char* path;
+        const MciExtensionTable* table;
+        int kind;
+    } rows[] = {
+        {"/a/b.ico", &kShipped, FileKind::Icon},
+        {"/a/SETUP.EXE", &kShipped, FileKind::Icon},
+        {"lib.Dll", &kShipped, FileKind::Icon},
+        {"x.cpl", &kShipped, FileKind::Icon},
+        {"x.cur", &kShipped, FileKind::Cursor},
+        {"x.ANI", &kShipped, FileKind::Cursor},
+        {"x.bmp", &kShipped, FileKind::Bitmap},
+        {"x.gif", &kShipped, FileKind::Gif},
+        {"x.jpeg", &kShipped, FileKind::Jpeg},
+        {"x.tar.JPG", &kShipped, FileKind::Jpeg},
+        {"x.wav", &kShipped, FileKind::Wave},
+        {"x.rmi", &kShipped, FileKind::Midi},
+        {"x.avi", &kShipped, FileKind::Avi},
+        {"x.webm", &kShipped, FileKind::Video},
+        {"x.MOV", &kShipped, FileKind::Video},
+        {"x.webm", nullptr, -1},  // media kinds come from the table
+        {"x.jpg", nullptr, FileKind::Jpeg},
+        {"x.txt", &kShipped, -1},
+        {"x.jp", &kShipped, -1},
+        {"x.", &kShipped, -1},
+        {"README", &kShipped, -1},
+        {"/pics.jpg/readme", &kShipped, -1},  // the folder's dot is not the file's
+        {"", &kShipped, -1},
+    };
+    const MciExtensionTable none;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(KindOfFile(r.path, r.table ? *r.table : none), r.kind);
+    }
+}
+
 TEST(FileKind, DeviceTypeOfAnExtension) {
     const MciExtensionTable table = {"wav=WaveAudio", "MID=Sequencer", "mid=Other", "avi=", "mov=MPEGVideo"};
     struct {

@@ -25,6 +25,7 @@ bin/peekar-tool
 share/peekar/peekar-help.html
 share/peekar/win.ini
 share/applications/$id.desktop
+share/thumbnailers/peekar.thumbnailer
 share/metainfo/$id.metainfo.xml
 share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/peekar.1.gz
