@@ -43,9 +43,10 @@ std::string AboutText(const Command& command) {
 }
 
 constexpr Command kCommands[] = {
-    {"jpeg", peekar::tool::RunJpeg, "IN OUT.bmp [--reduce] [--any]",
+    {"jpeg", peekar::tool::RunJpeg, "IN OUT.bmp [--reduce] [--any] [--orient]",
      "decode a JPEG with Peekar's own decoder (--any: as the viewer does) and write a BMP\n"
-     "(256 colours with --reduce); the exit status is the decoder's result code"},
+     "(256 colours with --reduce; turned upright as its EXIF Orientation says with\n"
+     "--orient); the exit status is the decoder's result code"},
     {"bmp", peekar::tool::RunBmp, "IN OUT.bmp [--reduce]",
      "load a BMP as the viewer does and write the copy the wallpaper command writes"},
     {"gif", peekar::tool::RunGif, "IN PREFIX",

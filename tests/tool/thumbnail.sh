@@ -129,7 +129,7 @@ usage=(
 )
 for args in "${usage[@]}"; do
   # shellcheck disable=SC2086
-  "$TOOL" thumbnail $args 2>"$T/err" >/dev/null; rc=$?
+  "$TOOL" thumbnail $args 2>"$T/err" >"$T/stdout"; rc=$?
   check "'$args': status 2, not $rc" '[ $rc -eq 2 ]'
   check "'$args': one line with the hint" \
     '[ "$(wc -l < "$T/err")" -eq 1 ] && grep -q "^peekar-tool thumbnail: .*Try '"'"'peekar-tool --help'"'"'\.$" "$T/err"'
