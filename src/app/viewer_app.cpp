@@ -80,6 +80,7 @@ int CViewerApp::Run(const StartRequest& start) {
     if (!start.folder.empty()) m_settings.LastAccessPath = start.folder;
 
     auto panel = std::make_unique<CPanelDlg>(m_settings);
+    if (!start.file.empty()) panel->ShowFileAfterSearch(start.file);
     if (start.kind >= 0) {
         // As the user would: pick the kind, then press the search button,
         // once the panel's modal run has begun.

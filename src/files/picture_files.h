@@ -43,6 +43,11 @@ using ReadGifFunction = int (*)(const std::string& path, const DeviceContext* dc
 int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceContext* dc,
                   GifFrameSet& frames, PackedDib* firstFrameDib);
 
+// The EXIF orientation (JpegExifOrientation) of the JPEG file at `path`,
+// read from its first 256 KiB, where the segments before the first scan
+// stand; 1 when the file cannot be read.
+int ReadJpegOrientation(const std::string& path);
+
 // For the screen, over the file at `path`: LoadBmpPicture and
 // DecodeAnyJpegPicture. A file that cannot be read leaves `picture` empty
 // with the result those give for it; `cancel` is also looked at once the

@@ -512,21 +512,42 @@ void CPanelDlg::OnSearchDone() {
         m_pStatusDlg = nullptr;
     }
     ShowFileCount();
+    const int wanted = TakeEntryOfFileAfterSearch();
     if (g_viewWnd == nullptr) return;
     g_viewWnd->SetKind(m_kind);
-    if (m_resultList->GetCount() > 0) m_resultList->SetCurSel(0);
+    if (m_resultList->GetCount() > 0) m_resultList->SetCurSel(wanted > 0 ? wanted : 0);
     g_viewWnd->HideScrollBars();
     const KindGroup group = KindGroupOf(m_kind);
     if (group == KindGroup::IconGrid) {
         g_viewWnd->ShowFrom(0);
+        if (wanted > 0) ShowSelection();
         m_nextButton->setText(QStringLiteral("次ページ"));
         m_prevButton->setText(QStringLiteral("前ページ"));
         return;
     }
-    ShowFirstEntry();
+    if (wanted > 0) {
+        if (group == KindGroup::Picture) {
+            ShowPicture(wanted, nullptr);
+        } else {
+            g_viewWnd->ShowFrom(0);
+            ShowSelection();
+        }
+    } else {
+        ShowFirstEntry();
+    }
     m_nextButton->setText(QStringLiteral("連続再生"));
     m_prevButton->setText(QStringLiteral("停止"));
     UpdateButtons();
+}
+
+int CPanelDlg::TakeEntryOfFileAfterSearch() {
+    const std::string path = std::move(m_fileAfterSearch);
+    m_fileAfterSearch.clear();
+    if (path.empty()) return -1;
+    const int n = m_resultList->GetCount();
+    for (int i = 0; i < n; ++i)
+        if (m_resultList->GetText(i) == path) return i;
+    return -1;
 }
 
 void CPanelDlg::ShowFirstEntry() {
