@@ -13,6 +13,7 @@
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_orientation.h"
 #include "codecs/size_budget.h"
+#include "files/bmp_copy.h"
 #include "platform/file_bytes.h"
 #include "platform/file_open.h"
 
@@ -38,6 +39,13 @@ int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc
                 PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
+    if (copyPath && !bitmap && !packedDibOut && reduce != 1) {
+        // Only the copy is wanted, and it is the file's own bytes: the
+        // picture need not pass through memory.
+        const CopyOutcome copy = CopyBmpFile(path, *copyPath);
+        if (copyOutcome) *copyOutcome = copy;
+        return 0;
+    }
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return 0;
     return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut, nullptr,

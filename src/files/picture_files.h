@@ -14,7 +14,9 @@
 
 namespace peekar {
 
-// LoadBmp over the file at `path`; 0 when it cannot be read.
+// LoadBmp over the file at `path`; 0 when it cannot be read. When only an
+// unreduced copy is asked for (no bitmap, no packed DIB, reduce not 1) the
+// copy is made by CopyBmpFile, the picture never read into memory.
 int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
                 Palette* palette, int reduce, const std::string* copyPath,
                 PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
