@@ -7,6 +7,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
 #include "codecs/size_budget.h"
+#include "files/bmp_files.h"
 #include "platform/file_bytes.h"
 
 namespace peekar {
@@ -33,7 +34,8 @@ int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return 0;
-    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut, nullptr,
+    OptionalBmpFileCopy copy(copyPath);
+    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copy.sink(), packedDibOut, nullptr,
                    copyOutcome);
 }
 
@@ -44,7 +46,8 @@ int ReadJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitma
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return ReadResult(file.status());
-    return DecodeJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+    OptionalBmpFileCopy copy(copyPath);
+    return DecodeJpeg(file.bytes(), dc, bitmap, palette, reduce, copy.sink(), packedDibOut,
                       copyOutcome);
 }
 
@@ -55,7 +58,8 @@ int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bi
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return ReadResult(file.status());
-    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+    OptionalBmpFileCopy copy(copyPath);
+    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copy.sink(), packedDibOut,
                          copyOutcome);
 }
 
