@@ -29,19 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
 
     const auto n = static_cast<std::size_t>(counting.frameCount);
-    std::vector<Raster> bitmaps;
-    std::vector<Palette> palettes;
-    std::vector<FrameRect> rects;
-    std::vector<std::uint32_t> delays;
-    std::vector<GifFrameControl> controls;
+    GifFrames arrays;
+    const std::vector<Raster>& bitmaps = arrays.bitmaps;
+    const std::vector<FrameRect>& rects = arrays.rects;
+    const std::vector<std::uint32_t>& delays = arrays.delays;
+    const std::vector<GifFrameControl>& controls = arrays.controls;
     std::size_t sunk = 0;
-    GifFrameSet frames;
-    frames.bitmaps = &bitmaps;
-    frames.palettes = &palettes;
-    frames.rects = &rects;
-    frames.delays = &delays;
-    frames.controls = &controls;
-    frames.transparentAlpha = (size & 1) != 0;
+    GifFrameSet frames = arrays.Set(true, (size & 1) != 0);
     if (!MakeGifFrameSlots(frames, counting.frameCount, limits)) {
         // Refused only when the per-image arrays alone pass the frame set's
         // budget (millions of tiny images); the viewer then shows nothing.

@@ -9,7 +9,6 @@
 #include "codecs/colour_reducer.h"
 #include "codecs/size_budget.h"
 #include "codecs/dib_raster.h"
-#include "platform/file_replace.h"
 
 namespace peekar {
 
@@ -148,19 +147,6 @@ bool MakeBmpFileHeader(std::uint64_t headerAreaSize, std::uint64_t pixelsSize,
     return true;
 }
 
-bool WriteBmpFile(const std::string& path, ByteSpan headerArea, ByteSpan pixels) {
-    std::uint8_t header[kFileHeaderSize];
-    if (!MakeBmpFileHeader(headerArea.size(), pixels.size(), header)) return false;
-    return ReplaceFile(path, {ByteSpan(header), headerArea, pixels});
-}
-
-bool WritePackedDibFile(const std::string& path, const PackedDib& dib) {
-    const ByteSpan bytes(dib.bytes.data(), dib.bytes.size());
-    const std::optional<std::size_t> offset = PackedDibPixelOffset(bytes);
-    if (!offset) return false;
-    return WriteBmpFile(path, bytes.first(*offset), bytes.subspan(*offset));
-}
-
 bool BmpAccepted(ByteSpan head, std::uint64_t fileSize) {
     std::uint16_t type = 0;
     std::uint32_t offBits = 0;
@@ -176,7 +162,7 @@ bool BmpAccepted(ByteSpan head, std::uint64_t fileSize) {
 }
 
 int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* palette,
-            int reduce, const std::string* copyPath, PackedDib* packedDibOut, bool* readable,
+            int reduce, BmpCopySink* copySink, PackedDib* packedDibOut, bool* readable,
             CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
     if (readable) *readable = false;
@@ -225,8 +211,8 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
         }
     }
 
-    if (copyPath) {
-        const bool written = WriteBmpFile(*copyPath, area, data);
+    if (copySink) {
+        const bool written = copySink->Keep(area, data);
         if (copyOutcome) *copyOutcome = written ? CopyOutcome::Written : CopyOutcome::Failed;
     }
     if (packedDibOut) {

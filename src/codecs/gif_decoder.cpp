@@ -471,4 +471,25 @@ bool MakeGifFrameSlots(GifFrameSet& frames, int count, const GifLimits& limits) 
     return true;
 }
 
+GifFrameSet GifFrames::Set(bool pictures, bool transparentAlpha) {
+    GifFrameSet set;
+    set.bitmaps = &bitmaps;
+    set.rects = &rects;
+    set.delays = &delays;
+    if (pictures) {
+        set.palettes = &palettes;
+        set.controls = &controls;
+    }
+    set.transparentAlpha = transparentAlpha;
+    return set;
+}
+
+void GifFrames::Release() {
+    std::vector<Raster>().swap(bitmaps);
+    std::vector<Palette>().swap(palettes);
+    std::vector<FrameRect>().swap(rects);
+    std::vector<std::uint32_t>().swap(delays);
+    std::vector<GifFrameControl>().swap(controls);
+}
+
 }  // namespace peekar

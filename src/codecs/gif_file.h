@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "codecs/byte_reader.h"
@@ -64,6 +63,24 @@ struct GifFrameSet {
     // image's data; the frame being decoded is not handed out (frameCount
     // counts only the images before it).
     const DecodeCancelFlag* cancel = nullptr;
+};
+
+// The arrays of a decoding call, owned in one place: the caller counts the
+// images, makes the slots (MakeGifFrameSlots) and decodes, each time through
+// Set().
+struct GifFrames {
+    std::vector<Raster> bitmaps;
+    std::vector<Palette> palettes;
+    std::vector<FrameRect> rects;
+    std::vector<std::uint32_t> delays;
+    std::vector<GifFrameControl> controls;
+
+    // A frame set over these arrays. With `pictures` false the frames get no
+    // bitmap, palette or control (their blocks go only to a frameDibSink):
+    // the bitmap slots then only say which frames are to be decoded.
+    GifFrameSet Set(bool pictures = true, bool transparentAlpha = false);
+    // Empties every array and gives its memory back.
+    void Release();
 };
 
 // Largest total of decoded frame memory one call hands out (bitmaps,

@@ -14,6 +14,7 @@
 #include "codecs/jpeg_orientation.h"
 #include "codecs/size_budget.h"
 #include "files/bmp_copy.h"
+#include "files/bmp_files.h"
 #include "platform/file_bytes.h"
 #include "platform/file_open.h"
 
@@ -48,7 +49,8 @@ int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc
     }
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return 0;
-    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut, nullptr,
+    OptionalBmpFileCopy copy(copyPath);
+    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copy.sink(), packedDibOut, nullptr,
                    copyOutcome);
 }
 
@@ -59,7 +61,8 @@ int ReadJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitma
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return ReadResult(file.status());
-    return DecodeJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+    OptionalBmpFileCopy copy(copyPath);
+    return DecodeJpeg(file.bytes(), dc, bitmap, palette, reduce, copy.sink(), packedDibOut,
                       copyOutcome);
 }
 
@@ -70,7 +73,8 @@ int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bi
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return ReadResult(file.status());
-    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+    OptionalBmpFileCopy copy(copyPath);
+    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copy.sink(), packedDibOut,
                          copyOutcome);
 }
 

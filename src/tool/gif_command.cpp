@@ -108,14 +108,12 @@ int RunGif(int argc, char** argv) {
 
     // Slots for every frame's rectangle and delay, and for the frames that
     // can have a bitmap; which of those got one is noted as they come.
-    std::vector<Raster> bitmaps;
-    std::vector<FrameRect> rects;
-    std::vector<std::uint32_t> delays;
+    GifFrames arrays;
+    std::vector<Raster>& bitmaps = arrays.bitmaps;
+    const std::vector<FrameRect>& rects = arrays.rects;
+    const std::vector<std::uint32_t>& delays = arrays.delays;
     std::vector<bool> hasBitmap;
-    GifFrameSet frames;
-    frames.bitmaps = &bitmaps;
-    frames.rects = &rects;
-    frames.delays = &delays;
+    GifFrameSet frames = arrays.Set(false);
     bool slotsMade = MakeGifFrameSlots(frames, counting.frameCount);
     if (slotsMade) {
         try {

@@ -15,6 +15,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_orientation.h"
+#include "files/bmp_files.h"
 #include "files/jpeg_conversion.h"
 #include "tool/tool_commands.h"
 #include "files/picture_files.h"

@@ -7,6 +7,7 @@
 #include "codecs/size_budget.h"
 #include "platform/file_bytes.h"
 #include "platform/file_open.h"
+#include "files/bmp_files.h"
 #include "files/picture_files.h"
 
 namespace peekar {
@@ -25,7 +26,8 @@ PictureFault ReadBmp(const std::string& path, Raster* bitmap, const DeviceContex
         case FileBytes::Status::TooLarge:
         case FileBytes::Status::NoMemory: return PictureFault::TooLarge;
     }
-    if (LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut) == 1) {
+    OptionalBmpFileCopy copy(copyPath);
+    if (LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copy.sink(), packedDibOut) == 1) {
         return PictureFault::None;
     }
     return BmpOverBudget(file.bytes()) ? PictureFault::TooLarge : PictureFault::Damaged;
