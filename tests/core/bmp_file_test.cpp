@@ -18,6 +18,7 @@
 #include "codecs/bmp_file.h"
 #include "codecs/byte_reader.h"
 #include "codecs/dib_raster.h"
+#include "files/bmp_files.h"
 #include "files/picture_files.h"
 
 namespace peekar {
@@ -339,7 +340,8 @@ TEST(ReadBmpFile, CopyAloneIsTheLoadersCopy) {
         fs::remove(loaded);
         fs::remove(copied);
         CopyOutcome fromLoader = CopyOutcome::NotMade;
-        LoadBmp(ByteSpan(c.file.data(), c.file.size()), nullptr, nullptr, nullptr, 0, &loaded, nullptr, nullptr,
+        BmpFileCopy loadedCopy(loaded);
+        LoadBmp(ByteSpan(c.file.data(), c.file.size()), nullptr, nullptr, nullptr, 0, &loadedCopy, nullptr, nullptr,
                 &fromLoader);
         CopyOutcome alone = CopyOutcome::Failed;
         EXPECT_EQ(ReadBmpFile(in, nullptr, nullptr, nullptr, 0, &copied, nullptr, &alone), 0);
