@@ -28,6 +28,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QTimer;
 class CDriveComboBox;
 class CFolderListBox;
 class CFileListBox;
@@ -147,6 +148,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The Menu key and Shift+F10 open the context menu at the selected entry.
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildControls();
@@ -183,6 +187,7 @@ private:
     void PostPlaySelected() override;
     void PostShowEnded() override;
     void ShowMediaError(const std::string& text) override;
+    void NoteVideoWithoutSound() override;
     QWidget* PanelWindow() override { return this; }
 
     peekar::AppSettings& m_settings;
@@ -215,6 +220,8 @@ private:
     QPushButton* m_prevButton = nullptr;
     QPushButton* m_skipButton = nullptr;
     QSlider* m_speed = nullptr;
+    // While a search runs: shows the entries found so far, at most every 100 ms.
+    QTimer* m_listRefresh = nullptr;
 
     std::unique_ptr<peekar::ResultListAccess> m_resultAccess;
     std::thread m_searchThread;

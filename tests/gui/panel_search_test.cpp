@@ -214,6 +214,48 @@ private slots:
         QCOMPARE(s.LastAccessPath, t);  // also when the search was aborted
     }
 
+    // The list fills while the search runs: the entries found so far are in
+    // the view and the count beside it says how many, before the search
+    // ends; a second search starts from an empty list, not the old results.
+    void theListFillsDuringTheSearch() {
+        std::vector<std::string> files;
+        for (int i = 0; i < 8; ++i) files.push_back("f" + std::to_string(i) + ".ico");
+        const std::string t = MakeTree(m_home->path() + "/filling", files);
+        AppSettings s = Settings(m_home->path());
+        std::atomic<int> calls{0};
+        std::atomic<int> holdAt{6};
+        std::atomic<bool> release{false};
+        CPanelDlg panel(s);
+        const ReleaseOnExit releaseOnExit{release};
+        panel.SetIconCounter([&](const std::string&) {
+            // Past the worker's batch interval, so that every file found
+            // before the held one has been handed to the panel.
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            if (++calls == holdAt.load()) {
+                while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return 1;
+        });
+        auto* count = qobject_cast<QLabel*>(panel.control(PanelId::FileCount));
+        for (int round = 0; round < 2; ++round) {
+            QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+            calls = 0;
+            release = false;
+            StartSearch(panel, t, FileKind::Icon);
+            // Five files were found before the held sixth one.
+            PANEL_WAIT(panel.resultList()->shownCount() == 5);
+            QVERIFY(panel.searching());
+            QCOMPARE(CountMessages(handled, WM_SEARCHDONE), 0);
+            PANEL_WAIT(count->text() == QStringLiteral("ファイル数 5"));
+            QVERIFY(panel.resultList()->GetText(4).ends_with("/f4.ico"));
+            QVERIFY(panel.resultList()->updatesEnabled());
+            release = true;
+            PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+            QCOMPARE(panel.resultList()->shownCount(), 8);
+            QCOMPARE(count->text(), QStringLiteral("ファイル数 8"));
+        }
+    }
+
     // A subfolder clicked once in the folder list is selected, not opened:
     // the search goes through that subfolder, and it becomes the last folder.
     void aSubfolderClickedOnceIsTheFolderSearched() {

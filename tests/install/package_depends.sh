@@ -59,6 +59,7 @@ others=(
     "fonts-ipafont-gothic|the Japanese texts"
     "qt6-translations-l10n|the toolkit's Japanese dialogs"
     "qt6-qpa-plugins|the window system plugins"
+    "qt6-wayland|Wayland sessions without XWayland"
 )
 for row in "${others[@]}"; do
     IFS='|' read -r package why <<<"$row"
