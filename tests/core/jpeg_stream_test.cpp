@@ -24,6 +24,7 @@
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_mcu_pipeline.h"
 #include "files/jpeg_conversion.h"
+#include "files/picture_files.h"
 #include "jpeg_test_files.h"
 #include "peer_tools.h"
 
