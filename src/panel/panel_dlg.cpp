@@ -483,6 +483,7 @@ void CPanelDlg::OnSearch() {
 }
 
 void CPanelDlg::OnSearchBatch(SearchBatchEvent& batch) {
+    const bool firstEntries = m_resultList->GetCount() == 0;
     std::size_t offset = 0;
     for (const int count : batch.counts) {
         const char* path = batch.text.data() + offset;
@@ -493,6 +494,11 @@ void CPanelDlg::OnSearchBatch(SearchBatchEvent& batch) {
         }
         offset += length + 1;
     }
+    // The first picture is decoded while the search goes on, so that it is
+    // ready (or nearly) when the search ends and the viewer shows it.
+    const KindRow* kind = KindRowOf(m_kind);
+    if (firstEntries && g_viewWnd && kind && m_resultList->GetCount() > 0)
+        g_viewWnd->DecodeAhead(0, kind->decoder);
     if (m_pStatusDlg != nullptr) {
         if (batch.hasFolder) m_pStatusDlg->SetFolderText(FromNativePath(batch.folderText));
         if (batch.hasFile) m_pStatusDlg->SetFileText(FromNativePath(batch.fileText));

@@ -316,6 +316,21 @@ bool CViewWnd::MemoryShort(std::uint64_t need) const {
     return available < kMemoryReserveBytes + need;
 }
 
+void CViewWnd::DecodeAhead(int index, peekar::PictureDecoder decoder) {
+    if (!m_loader || index < 0 || index >= EntryCount() || decoder == peekar::PictureDecoder::None) return;
+    const std::string path = EntryText(index);
+    const bool held = std::any_of(m_neighbours.begin(), m_neighbours.end(), [&](const Neighbour& n) {
+        return n.index == index && n.path == path && n.decoder == decoder;
+    });
+    if (held || MemoryShort(0)) return;
+    Neighbour next;
+    next.index = index;
+    next.path = path;
+    next.decoder = decoder;
+    next.ticket = m_loader->Start(MakeJob(index, path, decoder), false);
+    m_neighbours.push_back(std::move(next));
+}
+
 void CViewWnd::StartNeighbours() {
     if (m_shownIndex < 0 || !m_loader || !m_decodeAhead) return;
     // Three pictures of the shown one's size must fit the share, and the

@@ -103,6 +103,9 @@ public:
     // The result list changed (new search, deletion): pictures decoded
     // ahead for its old entries are dropped.
     void DropNeighbours();
+    // Starts decoding entry `index` ahead of its Show call (the first entry
+    // of a search still running), unless it is held or on its way already.
+    void DecodeAhead(int index, peekar::PictureDecoder decoder);
     // Hides both scroll bars (positions kept).
     void HideScrollBars();
     // Minimising and restoring the panel take the viewer along; the restore
