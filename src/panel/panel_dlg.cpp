@@ -471,6 +471,13 @@ void CPanelDlg::OnSearch() {
     request.doneMessage = WM_SEARCHDONE;
     request.showFolder = 1;
     request.showFile = 1;
+    // The first picture is decoded while the search goes on, so that it is
+    // ready (or nearly) when the search ends and the viewer shows it.
+    if (const KindRow* kind = KindRowOf(m_kind); g_viewWnd && kind && kind->decoder != PictureDecoder::None) {
+        request.onFirstFile = [viewer = g_viewWnd, decoder = kind->decoder](const std::string& path) {
+            viewer->DecodeFirstAhead(path, decoder);
+        };
+    }
     if (request.folder.empty()) {
         // Nothing to search (no drive at all): finish at once.
         PostMessageTo(this, WM_SEARCHDONE, 0, 0);
@@ -483,7 +490,6 @@ void CPanelDlg::OnSearch() {
 }
 
 void CPanelDlg::OnSearchBatch(SearchBatchEvent& batch) {
-    const bool firstEntries = m_resultList->GetCount() == 0;
     std::size_t offset = 0;
     for (const int count : batch.counts) {
         const char* path = batch.text.data() + offset;
@@ -494,11 +500,6 @@ void CPanelDlg::OnSearchBatch(SearchBatchEvent& batch) {
         }
         offset += length + 1;
     }
-    // The first picture is decoded while the search goes on, so that it is
-    // ready (or nearly) when the search ends and the viewer shows it.
-    const KindRow* kind = KindRowOf(m_kind);
-    if (firstEntries && g_viewWnd && kind && m_resultList->GetCount() > 0)
-        g_viewWnd->DecodeAhead(0, kind->decoder);
     if (m_pStatusDlg != nullptr) {
         if (batch.hasFolder) m_pStatusDlg->SetFolderText(FromNativePath(batch.folderText));
         if (batch.hasFile) m_pStatusDlg->SetFileText(FromNativePath(batch.fileText));

@@ -106,6 +106,7 @@ int CViewWnd::ShowPicture(peekar::PictureDecoder decoder, int index, int fitToPi
     // A picture handed over but not yet painted never reaches the screen.
     m_presentPending = false;
 
+    AdoptEarly();
     // The picture decoded ahead for this entry, if any.
     std::shared_ptr<peekar::DecodedPicture> ready;
     peekar::PictureLoader::Ticket onItsWay = 0;
@@ -169,6 +170,7 @@ void CViewWnd::CancelPending() {
 }
 
 void CViewWnd::DropNeighbours() {
+    AdoptEarly();
     for (const Neighbour& n : m_neighbours)
         if (m_loader) m_loader->Cancel(n.ticket);
     m_neighbours.clear();
@@ -188,6 +190,7 @@ void CViewWnd::OnDecoded(peekar::PictureLoader::Ticket ticket,
         Present(std::move(*picture));
         return;
     }
+    AdoptEarly();
     for (auto it = m_neighbours.begin(); it != m_neighbours.end(); ++it) {
         if (it->ticket != ticket) continue;
         it->ticket = 0;
@@ -316,19 +319,34 @@ bool CViewWnd::MemoryShort(std::uint64_t need) const {
     return available < kMemoryReserveBytes + need;
 }
 
-void CViewWnd::DecodeAhead(int index, peekar::PictureDecoder decoder) {
-    if (!m_loader || index < 0 || index >= EntryCount() || decoder == peekar::PictureDecoder::None) return;
-    const std::string path = EntryText(index);
-    const bool held = std::any_of(m_neighbours.begin(), m_neighbours.end(), [&](const Neighbour& n) {
-        return n.index == index && n.path == path && n.decoder == decoder;
-    });
-    if (held || MemoryShort(0)) return;
-    Neighbour next;
-    next.index = index;
-    next.path = path;
-    next.decoder = decoder;
-    next.ticket = m_loader->Start(MakeJob(index, path, decoder), false);
-    m_neighbours.push_back(std::move(next));
+void CViewWnd::DecodeFirstAhead(const std::string& path, peekar::PictureDecoder decoder) {
+    if (!m_loader || decoder == peekar::PictureDecoder::None) return;
+    peekar::LoadJob job;
+    {
+        std::lock_guard lock(m_earlyMutex);
+        if (m_early.ticket != 0) return;
+        job.index = 0;
+        job.path = path;
+        job.decoder = decoder;
+        job.dc = m_dc;
+        job.reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
+        job.decoders = m_decoders;
+        m_early.index = 0;
+        m_early.path = path;
+        m_early.decoder = decoder;
+        m_early.ticket = m_loader->Start(std::move(job), false);
+    }
+}
+
+void CViewWnd::AdoptEarly() {
+    Neighbour early;
+    {
+        std::lock_guard lock(m_earlyMutex);
+        if (m_early.ticket == 0) return;
+        early = std::move(m_early);
+        m_early = Neighbour{};
+    }
+    m_neighbours.push_back(std::move(early));
 }
 
 void CViewWnd::StartNeighbours() {

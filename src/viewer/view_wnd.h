@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,10 @@ public:
     // The result list changed (new search, deletion): pictures decoded
     // ahead for its old entries are dropped.
     void DropNeighbours();
-    // Starts decoding entry `index` ahead of its Show call (the first entry
-    // of a search still running), unless it is held or on its way already.
-    void DecodeAhead(int index, peekar::PictureDecoder decoder);
+    // Starts decoding `path`, the first entry of a search still running,
+    // ahead of its Show call. Any thread may call it (the search worker
+    // does); the viewer takes the decode over on its own thread.
+    void DecodeFirstAhead(const std::string& path, peekar::PictureDecoder decoder);
     // Hides both scroll bars (positions kept).
     void HideScrollBars();
     // Minimising and restoring the panel take the viewer along; the restore
@@ -355,6 +357,11 @@ private:
         std::shared_ptr<peekar::DecodedPicture> picture;
     };
     std::vector<Neighbour> m_neighbours;
+    // DecodeFirstAhead's decode until the viewer's thread takes it into
+    // m_neighbours (as entry 0); guarded by m_earlyMutex.
+    std::mutex m_earlyMutex;
+    Neighbour m_early;
+    void AdoptEarly();
     bool m_decodeAhead = true;
     // Set from a hand-over until the paint that shows it.
     bool m_presentPending = false;
