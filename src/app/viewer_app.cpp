@@ -1,4 +1,5 @@
 #include "app/viewer_app.h"
+#include "app/stall_probe.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -88,6 +89,8 @@ int CViewerApp::Run(const StartRequest& start) {
             if (auto* button = qobject_cast<QAbstractButton*>(p->control(PanelId::Search))) button->click();
         });
     }
+
+    StallProbe::StartIfAsked(panel.get());
 
     m_keyFilter = new CKeyFilter([this] { ShowHelp(); }, this);
     installEventFilter(m_keyFilter);

@@ -164,7 +164,8 @@ private slots:
         StartSearch(panel, t + "/p", FileKind::Bitmap);
         PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
         QVERIFY(g_viewWnd != nullptr);
-        QCOMPARE(g_viewWnd->windowTitle(), QString::fromStdString(bmp));
+        // Decoded on the viewer's worker, titled once on screen.
+        PANEL_WAIT(g_viewWnd->windowTitle() == QString::fromStdString(bmp));
         QCOMPARE(g_viewWnd->Extent(), QRect(0, 0, 2, 2));
 
         StartSearch(panel, t + "/q", FileKind::Bitmap);
