@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/japanese_ui.h"
+#include "model/mci_extensions.h"
 #include "model/path_helpers.h"
 #include "model/program_paths.h"
 #include "app/viewer_app.h"
@@ -53,7 +54,12 @@ int PrintPaths(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using Action = peekar::CommandLine::Action;
-    const peekar::CommandLine command = peekar::ParseCommandLine(argc, argv, WorkingFolder());
+    // A FILE's kind may be a media kind, which the media table decides.
+    peekar::MciExtensionTable mediaTable;
+    peekar::LoadMciExtensions(mediaTable, peekar::ReadMediaTableSection(
+                                              peekar::SettingsFolder(),
+                                              peekar::DataFolderFor(peekar::ProgramFolder(), peekar::kMediaTableFileName)));
+    const peekar::CommandLine command = peekar::ParseCommandLine(argc, argv, WorkingFolder(), mediaTable);
     switch (command.action) {
         case Action::Help:
             std::fputs(peekar::HelpText().data(), stdout);

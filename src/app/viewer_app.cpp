@@ -1,4 +1,5 @@
 #include "app/viewer_app.h"
+#include "app/stall_probe.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -79,6 +80,7 @@ int CViewerApp::Run(const StartRequest& start) {
     if (!start.folder.empty()) m_settings.LastAccessPath = start.folder;
 
     auto panel = std::make_unique<CPanelDlg>(m_settings);
+    if (!start.file.empty()) panel->ShowFileAfterSearch(start.file);
     if (start.kind >= 0) {
         // As the user would: pick the kind, then press the search button,
         // once the panel's modal run has begun.
@@ -87,6 +89,8 @@ int CViewerApp::Run(const StartRequest& start) {
             if (auto* button = qobject_cast<QAbstractButton*>(p->control(PanelId::Search))) button->click();
         });
     }
+
+    StallProbe::StartIfAsked(panel.get());
 
     m_keyFilter = new CKeyFilter([this] { ShowHelp(); }, this);
     installEventFilter(m_keyFilter);

@@ -278,6 +278,9 @@ void CPanelDlg::CreateViewer() {
     g_viewWnd->Create(QRect(r.left, r.top, r.width(), r.height()));
     m_resultAccess = std::make_unique<ResultListAccess>(*m_resultList);
     g_viewWnd->Attach(m_resultAccess.get(), &m_iconIndexes, this);
+    g_viewWnd->SetShownNotifier([] {
+        if (g_displayDone) g_displayDone->Set();
+    });
     g_viewWnd->SetPanelPoster([this](unsigned msg, std::intptr_t w, std::intptr_t l) {
         PostMessageTo(this, msg, static_cast<std::uintptr_t>(w), l);
     });
@@ -494,6 +497,7 @@ void CPanelDlg::OnSearch() {
     m_resultList->ResetContent();
     m_iconIndexes.clear();
     ShowFileCount();
+    if (g_viewWnd) g_viewWnd->DropNeighbours();
     m_kind = m_kindList->currentRow();
 
     SearchRequest request;
@@ -509,6 +513,13 @@ void CPanelDlg::OnSearch() {
     request.doneMessage = WM_SEARCHDONE;
     request.showFolder = 1;
     request.showFile = 1;
+    // The first picture is decoded while the search goes on, so that it is
+    // ready (or nearly) when the search ends and the viewer shows it.
+    if (const KindRow* kind = KindRowOf(m_kind); g_viewWnd && kind && kind->decoder != PictureDecoder::None) {
+        request.onFirstFile = [viewer = g_viewWnd, decoder = kind->decoder](const std::string& path) {
+            viewer->DecodeFirstAhead(path, decoder);
+        };
+    }
     if (request.folder.empty()) {
         // Nothing to search (no drive at all): finish at once.
         PostMessageTo(this, WM_SEARCHDONE, 0, 0);
@@ -558,21 +569,42 @@ void CPanelDlg::OnSearchDone() {
         m_pStatusDlg = nullptr;
     }
     ShowFileCount();
+    const int wanted = TakeEntryOfFileAfterSearch();
     if (g_viewWnd == nullptr) return;
     g_viewWnd->SetKind(m_kind);
-    if (m_resultList->GetCount() > 0) m_resultList->SetCurSel(0);
+    if (m_resultList->GetCount() > 0) m_resultList->SetCurSel(wanted > 0 ? wanted : 0);
     g_viewWnd->HideScrollBars();
     const KindGroup group = KindGroupOf(m_kind);
     if (group == KindGroup::IconGrid) {
         g_viewWnd->ShowFrom(0);
+        if (wanted > 0) ShowSelection();
         m_nextButton->setText(QStringLiteral("次ページ"));
         m_prevButton->setText(QStringLiteral("前ページ"));
         return;
     }
-    ShowFirstEntry();
+    if (wanted > 0) {
+        if (group == KindGroup::Picture) {
+            ShowPicture(wanted, nullptr);
+        } else {
+            g_viewWnd->ShowFrom(0);
+            ShowSelection();
+        }
+    } else {
+        ShowFirstEntry();
+    }
     m_nextButton->setText(QStringLiteral("連続再生"));
     m_prevButton->setText(QStringLiteral("停止"));
     UpdateButtons();
+}
+
+int CPanelDlg::TakeEntryOfFileAfterSearch() {
+    const std::string path = std::move(m_fileAfterSearch);
+    m_fileAfterSearch.clear();
+    if (path.empty()) return -1;
+    const int n = m_resultList->GetCount();
+    for (int i = 0; i < n; ++i)
+        if (m_resultList->GetText(i) == path) return i;
+    return -1;
 }
 
 void CPanelDlg::ShowFirstEntry() {
@@ -627,7 +659,10 @@ void CPanelDlg::ShowSelection() {
             const bool waits = ViewerModeOf(m_kind) == ViewerMode::AnimatedPicture || m_settings.AutoScroll == 1;
             std::atomic<int>* given = waits ? done : nullptr;
             m_viewerGivenDone.store(given != nullptr ? 1 : 0);
+            // The viewer decodes it on its worker and reports it shown
+            // (display done) from the paint that puts it on screen.
             ShowPicture(i, given);
+            return;
         }
     }
     if (g_displayDone) g_displayDone->Set();
@@ -784,6 +819,7 @@ void CPanelDlg::OnDeleteFile() {
                        g_viewWnd->GetVisibleRange(first, last);
     if (DeleteFiles(this, {path}, m_settings.UseDustBox) != 1) return;
     m_resultList->DeleteString(i);
+    if (g_viewWnd) g_viewWnd->DropNeighbours();
     if (m_listingMode == 1 && static_cast<std::size_t>(i) < m_iconIndexes.size())
         m_iconIndexes.erase(m_iconIndexes.begin() + i);
     const int n = m_resultList->GetCount();

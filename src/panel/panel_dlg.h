@@ -124,6 +124,14 @@ public:
     bool slideshowThreadAlive() const { return m_slideshowThread.joinable(); }
     const peekar::CImageList& imageList() const { return m_imageList; }
 
+    // When the next search is done, its entry for the file at `path` (the
+    // first, for a file of several icons) is selected and shown instead of
+    // the first entry, as a click on it in the result list shows it: the
+    // picture, the grid page with the entry marked, the media entry
+    // selected but not played. A path the search does not list changes
+    // nothing. Used once.
+    void ShowFileAfterSearch(std::string path) { m_fileAfterSearch = std::move(path); }
+
     // The search's icon counter (ExtractIconCount when empty).
     void SetIconCounter(std::function<int(const std::string&)> counter) { m_iconCounter = std::move(counter); }
     // Stops a running search and waits for its worker.
@@ -154,6 +162,8 @@ private:
     void OnSearchBatch(peekar::SearchBatchEvent& batch);
     // Shows entry 0 of the list, or clears the viewer when the list is empty.
     void ShowFirstEntry();
+    // The entry of m_fileAfterSearch in the result list, or -1; forgets it.
+    int TakeEntryOfFileAfterSearch();
     // Shows entry `index` with the viewer call of the kind's decoder.
     void ShowPicture(int index, std::atomic<int>* done);
     void OnResultDblClk();
@@ -191,6 +201,7 @@ private:
     std::atomic<int> m_abortSearch{0};
     std::vector<unsigned int> m_iconIndexes;
     int m_kind = 0;
+    std::string m_fileAfterSearch;  // see ShowFileAfterSearch
     std::atomic<int> m_delay{200};
     std::atomic<int> m_stopShow{0};
     int m_delayMax = 1000;

@@ -73,7 +73,7 @@ void CViewWnd::OnCopy() {
     const std::optional<peekar::ByteBlock> text = peekar::MakeTextBlock(path);
     peekar::PackedDib picture;
     if (IsStillPictureKind(m_shownKind)) {
-        picture = m_storedDib;
+        picture = StoredDib();
     } else if (IsIconKind(m_shownKind)) {
         picture = peekar::MakeIconDib(path, EntryIconIndex(sel), kWhite);
     }
@@ -186,10 +186,11 @@ void CViewWnd::OnMouseMove(QPoint point, bool leftHeld) {
     peekar::PackedDib picture;
     if (IsStillPictureKind(m_shownKind)) {
         const int sel = SelectedIndex();
-        if (m_storedDib.empty() || sel < 0) return;
+        if (sel < 0) return;
+        picture = StoredDib();
+        if (picture.empty()) return;
         path = EntryText(sel);
         files = peekar::MakeDropFile(path);
-        picture = m_storedDib;
     } else if (peekar::KindRowOf(m_shownKind)) {
         const int cell = CellAt(m_pressPoint);
         if (cell < 0) return;

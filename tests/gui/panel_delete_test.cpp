@@ -164,7 +164,7 @@ private slots:
         // The user picks the entry: the viewer shows it.
         panel.resultList()->SetCurSel(selected);
         panel.OnCommand(PanelId::ResultList, static_cast<int>(LBN_SELCHANGE));
-        QCOMPARE(g_viewWnd->windowTitle(), QString::fromStdString(before[static_cast<std::size_t>(selected)]));
+        PANEL_WAIT(g_viewWnd->windowTitle() == QString::fromStdString(before[static_cast<std::size_t>(selected)]));
         MessageBoxes boxes;
         panel.OnCommand(ID_DELETEFILE);
         std::vector<std::string> expected = before;
@@ -173,8 +173,8 @@ private slots:
         // The entry now selected is the one on screen; with none left, the
         // viewer lets go of the deleted file (no title, nothing to draw).
         if (expectedSelection >= 0)
-            QCOMPARE(g_viewWnd->windowTitle(),
-                     QString::fromStdString(expected[static_cast<std::size_t>(expectedSelection)]));
+            PANEL_WAIT(g_viewWnd->windowTitle() ==
+                       QString::fromStdString(expected[static_cast<std::size_t>(expectedSelection)]));
         else
             QCOMPARE(g_viewWnd->windowTitle(), QStringLiteral("Peekar"));
         QVERIFY(!std::filesystem::exists(before[static_cast<std::size_t>(selected)]));
@@ -329,7 +329,7 @@ private slots:
         const std::vector<std::string> before = Entries(panel);
         CFileListBox* list = panel.resultList();
         QCOMPARE(list->GetCurSel(), 0);
-        QCOMPARE(g_viewWnd->windowTitle(), QString::fromStdString(before[0]));
+        PANEL_WAIT(g_viewWnd->windowTitle() == QString::fromStdString(before[0]));
         const QPoint onLastRow = list->visualRect(list->model()->index(2, 0)).center();
         QVERIFY(list->viewport()->rect().contains(onLastRow));
 

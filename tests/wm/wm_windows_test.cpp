@@ -231,7 +231,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h.view->frameGeometry(), QRect(200, 150, 600, 400), kWait);
         h.SetEntries({path});
         h.view->SetKind(FileKind::Bitmap);
-        QCOMPARE(h.view->ShowBitmap(0, 1, nullptr), 1);
+        QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 1, nullptr)), 1);
         const QRect area = h.view->screen()->availableGeometry();
         if (client.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(h.view->frameGeometry().right() == area.right() &&
