@@ -54,6 +54,9 @@ int PrintPaths(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using Action = peekar::CommandLine::Action;
+    // Where no locale is chosen, Qt formats sizes and dates in Japanese too.
+    // First of all: Qt reads the system locale once, at its first use.
+    peekar::ChooseJapaneseLocaleWhenNoneChosen();
     // A FILE's kind may be a media kind, which the media table decides.
     peekar::MciExtensionTable mediaTable;
     peekar::LoadMciExtensions(mediaTable, peekar::ReadMediaTableSection(
@@ -81,9 +84,6 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with EFBIG and the user is told,
     // instead of the program being killed.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Where no locale is chosen, Qt formats sizes and dates in Japanese too.
-    // First of all: Qt reads the system locale once, at its first use.
-    peekar::ChooseJapaneseLocaleWhenNoneChosen();
     const peekar::PlatformChoice display = peekar::ChoosePlatform(peekar::WaylandPlatformInstalled());
     if (!display.problem.empty()) {
         std::fprintf(stderr, "peekar: %s; start it under a virtual display with: xvfb-run -a %s\n",
