@@ -9,6 +9,7 @@
 #include "platform/file_open.h"
 #include "files/bmp_files.h"
 #include "files/picture_files.h"
+#include "viewer/image_decoder.h"
 
 namespace peekar {
 
@@ -87,6 +88,7 @@ PictureDecoders DefaultPictureDecoders() {
     decoders.readBmp = &ReadBmp;
     decoders.readJpeg = &ReadJpeg;
     decoders.readGif = &ReadGifFile;
+    decoders.readImage = &ReadImageFile;
     return decoders;
 }
 

@@ -43,6 +43,10 @@ struct PictureDecoders {
                              PackedDib* packedDibOut) = nullptr;
     int (*readGif)(const std::string& path, const DeviceContext* dc, GifFrameSet* frameSet,
                    PackedDib* firstFrameDib) = nullptr;
+    // The formats Qt's image plugins read, as readBmp.
+    PictureFault (*readImage)(const std::string& path, Raster* bitmap, const DeviceContext* dc,
+                              Palette* palette, int reduce, const std::string* copyPath,
+                              PackedDib* packedDibOut) = nullptr;
 };
 
 // The program's decoders; an absent one means that format cannot be shown.

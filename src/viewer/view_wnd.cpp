@@ -389,14 +389,19 @@ int CViewWnd::EntryIconIndex(int index) const {
 void CViewWnd::StoreDib(peekar::PackedDib&& dib) { m_storedDib = std::move(dib); }
 
 int CViewWnd::ShowBitmap(int index, int fitToPicture, std::atomic<int>* doneFlag) {
-    return ShowStill(index, fitToPicture, doneFlag, false);
+    return ShowStill(index, fitToPicture, doneFlag, peekar::PictureDecoder::Bmp);
 }
 
 int CViewWnd::ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag) {
-    return ShowStill(index, fitToPicture, doneFlag, true);
+    return ShowStill(index, fitToPicture, doneFlag, peekar::PictureDecoder::Jpeg);
 }
 
-int CViewWnd::ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag, bool jpeg) {
+int CViewWnd::ShowImage(int index, int fitToPicture, std::atomic<int>* doneFlag) {
+    return ShowStill(index, fitToPicture, doneFlag, peekar::PictureDecoder::Image);
+}
+
+int CViewWnd::ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag,
+                        peekar::PictureDecoder decoder) {
     m_pDoneFlag = doneFlag;
     // The old picture goes first, so that nothing of it can be shown under
     // the new entry's name.
@@ -412,12 +417,12 @@ int CViewWnd::ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag,
         WaitCursor wait;
         const int reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
         peekar::PackedDib dib;
-        if (jpeg) {
-            if (m_decoders.readJpeg) {
-                fault = m_decoders.readJpeg(path, &m_dc, &m_picture, &m_palette, reduce, nullptr, &dib);
-            }
-        } else if (m_decoders.readBmp) {
+        if (decoder == peekar::PictureDecoder::Jpeg && m_decoders.readJpeg) {
+            fault = m_decoders.readJpeg(path, &m_dc, &m_picture, &m_palette, reduce, nullptr, &dib);
+        } else if (decoder == peekar::PictureDecoder::Bmp && m_decoders.readBmp) {
             fault = m_decoders.readBmp(path, &m_picture, &m_dc, &m_palette, reduce, nullptr, &dib);
+        } else if (decoder == peekar::PictureDecoder::Image && m_decoders.readImage) {
+            fault = m_decoders.readImage(path, &m_picture, &m_dc, &m_palette, reduce, nullptr, &dib);
         }
         StoreDib(std::move(dib));
     }

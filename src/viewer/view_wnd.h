@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/app_settings.h"
+#include "model/file_kind.h"
 #include "codecs/gif_canvas.h"
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
@@ -91,6 +92,7 @@ public:
     int ShowBitmap(int index, int fitToPicture, std::atomic<int>* doneFlag);
     int ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag);
     int ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture);
+    int ShowImage(int index, int fitToPicture, std::atomic<int>* doneFlag);
     // Hides both scroll bars (positions kept).
     void HideScrollBars();
     // Minimising and restoring the panel take the viewer along; the restore
@@ -183,7 +185,7 @@ private:
     int EntryCount() const;
     std::string EntryText(int index) const;
     int EntryIconIndex(int index) const;
-    int ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag, bool jpeg);
+    int ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag, peekar::PictureDecoder decoder);
     // No entry to show: no picture, no title but the program's name.
     void ShowNoEntry();
     void DrawFaultLine();

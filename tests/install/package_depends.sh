@@ -49,6 +49,7 @@ others=(
     "fonts-ipafont-gothic|the Japanese texts"
     "qt6-translations-l10n|the toolkit's Japanese dialogs"
     "qt6-qpa-plugins|the window system plugins"
+    "qt6-image-formats-plugins|the WebP, TIFF and TGA readers of the image kind"
 )
 for row in "${others[@]}"; do
     IFS='|' read -r package why <<<"$row"
