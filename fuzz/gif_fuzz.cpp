@@ -1,7 +1,8 @@
-// Fuzz target for the GIF decoder: the counting call, then the full call
-// into the slots the viewer makes for that count, and one pass of the
-// animation composed on the viewer's canvas. The memory limits are lowered
-// so that the fuzzer explores pixels, not allocations.
+// Fuzz target for the GIF decoder: the counting call (also over the bytes
+// read a window at a time), then the full call into the slots the viewer
+// makes for that count, and one pass of the animation composed on the
+// viewer's canvas. The memory limits are lowered so that the fuzzer
+// explores pixels, not allocations.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.bitmapFrames = 1000;
 
     GifFrameSet counting;
-    DecodeGif(file, nullptr, &counting, nullptr, limits);
+    const int countResult = DecodeGif(file, nullptr, &counting, nullptr, limits);
     if (counting.frameCount < 0 || static_cast<std::size_t>(counting.frameCount) > size) __builtin_trap();
+    // Read a window at a time (as peekar-tool reads files), the walk is the same.
+    GifFrameSet windowed;
+    const SpanSource source(file);
+    if (DecodeGif(source, &windowed, limits) != countResult || windowed.frameCount != counting.frameCount)
+        __builtin_trap();
 
     const auto n = static_cast<std::size_t>(counting.frameCount);
     GifFrames arrays;

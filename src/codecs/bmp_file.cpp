@@ -1,5 +1,6 @@
 #include "codecs/bmp_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -146,6 +147,20 @@ bool MakeBmpFileHeader(std::uint64_t headerAreaSize, std::uint64_t pixelsSize,
     return true;
 }
 
+bool BmpAccepted(ByteSpan head, std::uint64_t fileSize) {
+    std::uint16_t type = 0;
+    std::uint32_t offBits = 0;
+    if (!ReadLe16(head, 0, type) || type != kBm) return false;
+    if (!ReadLe32(head, 10, offBits)) return false;
+    // The pixels must start inside the file and after the file header.
+    if (offBits >= fileSize || offBits < kFileHeaderSize + 4) return false;
+    // The size is read from the header area only (bfOffBits - 14 bytes).
+    const std::size_t area = std::min<std::size_t>(offBits - kFileHeaderSize, head.size() - kFileHeaderSize);
+    std::uint64_t width = 0, height = 0;
+    DeclaredSize(head.subspan(kFileHeaderSize, area), width, height);
+    return CheckedSize(width, height * 4).has_value();
+}
+
 int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* palette,
             int reduce, BmpCopySink* copySink, PackedDib* packedDibOut, bool* readable,
             CopyOutcome* copyOutcome) {
@@ -153,17 +168,10 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
     if (readable) *readable = false;
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
 
-    std::uint16_t type = 0;
+    if (!BmpAccepted(file.first(std::min(file.size(), kBmpDecidingBytes)), file.size())) return 0;
     std::uint32_t offBits = 0;
-    if (!ReadLe16(file, 0, type) || type != kBm) return 0;
-    if (!ReadLe32(file, 10, offBits)) return 0;
-    // The pixels must start inside the file and after the file header.
-    if (offBits >= file.size() || offBits < kFileHeaderSize + 4) return 0;
-
+    ReadLe32(file, 10, offBits);
     const ByteSpan headerBytes = file.subspan(kFileHeaderSize, offBits - kFileHeaderSize);
-    std::uint64_t width = 0, height = 0;
-    DeclaredSize(headerBytes, width, height);
-    if (!CheckedSize(width, height * 4)) return 0;
 
     // Files whose pixels start before byte 54 (12-byte core headers) have no
     // 40-byte info header; they take the path of a file with a colour table

@@ -51,6 +51,17 @@ bool BmpOverBudget(ByteSpan file);
 
 inline constexpr std::size_t kBmpFileHeaderSize = 14;
 
+// Bytes from the start of a BMP file that decide whether LoadBmp accepts it
+// unreduced: the file header and the picture size the header declares.
+inline constexpr std::size_t kBmpDecidingBytes = kBmpFileHeaderSize + 12;
+
+// Whether LoadBmp accepts a file of `fileSize` bytes that begins with
+// `head` (its first min(fileSize, kBmpDecidingBytes) bytes): "BM", pixels
+// that start inside the file after the file header, and a declared picture
+// within the memory budget. An accepted file gives its copy and packed DIB
+// (reduced or not) whatever its pixels hold.
+bool BmpAccepted(ByteSpan head, std::uint64_t fileSize);
+
 // The 14-byte file header of a BMP file whose header area (info header,
 // masks, colour table) and pixel data have these sizes: "BM", the file's
 // size, reserved words 0, bfOffBits = 14 + header area size. False when the

@@ -82,6 +82,36 @@ bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height) {
     return true;
 }
 
+bool MakePackedDib24(const Raster& picture, PackedDib& packed) {
+    packed.clear();
+    if (picture.empty() || picture.width > 0xFFFF || picture.height > 0xFFFF) return false;
+    DibOutput out;
+    const auto width = static_cast<std::uint16_t>(picture.width);
+    const auto height = static_cast<std::uint16_t>(picture.height);
+    if (!ShapeDib24(out, width, height)) return false;
+    constexpr std::size_t kInfoHeader = 40;
+    try {
+        packed.bytes.assign(kInfoHeader + out.size24, 0);
+    } catch (const std::bad_alloc&) {
+        packed.clear();
+        return false;
+    }
+    out.header24.Write(packed.bytes.data());
+    std::uint8_t* rows = packed.bytes.data() + kInfoHeader;
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* dst = rows + static_cast<std::size_t>(picture.height - 1 - y) * out.stride24;
+        const std::uint32_t* src = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t p = src[x];
+            dst[0] = static_cast<std::uint8_t>(p);
+            dst[1] = static_cast<std::uint8_t>(p >> 8);
+            dst[2] = static_cast<std::uint8_t>(p >> 16);
+            dst += 3;
+        }
+    }
+    return true;
+}
+
 bool PrepareDib8(DibOutput& out, std::uint16_t width, std::uint16_t height) {
     if (!Allocate(out.header8, kHeaderSize8)) return false;
     if (!RoundStride(width, out.stride8)) return false;

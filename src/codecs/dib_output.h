@@ -44,4 +44,9 @@ bool FinishDib8(DibOutput& out, const DeviceContext* dc, Raster* bitmap, Palette
                 BmpCopySink* copySink, PackedDib* packedDibOut);
 void ReleaseDibOutput(DibOutput& out);
 
+// The 24-bit packed DIB FinishDib24 makes for a decoded picture, made from
+// the picture as the screen holds it (0xFFRRGGBB, top row first). False,
+// and `packed` empty, when it is over the budget or cannot be had.
+bool MakePackedDib24(const Raster& picture, PackedDib& packed);
+
 }  // namespace peekar

@@ -8,6 +8,7 @@
 
 #include "codecs/byte_reader.h"
 #include "codecs/decode_cancel.h"
+#include "codecs/icon_byte_source.h"
 #include "codecs/packed_dib.h"
 #include "codecs/size_budget.h"
 #include "codecs/raster.h"
@@ -125,6 +126,11 @@ int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
               PackedDib* firstFrameDib);
 int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
               PackedDib* firstFrameDib, const GifLimits& limits);
+
+// The same over bytes read a window at a time (a file need not be held
+// whole; no first-frame block): for a caller that takes the frames as they
+// are decoded through frameDibSink.
+int DecodeGif(const ByteSource& file, GifFrameSet* frameSet, const GifLimits& limits = GifLimits{});
 
 // Makes the arrays of a decoding call for a file of `count` images, as the
 // viewer and peekar-tool make them: a rectangle and a control slot for

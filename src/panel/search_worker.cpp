@@ -28,6 +28,10 @@ public:
     }
 
     void OnFile(const std::string& path, int count) override {
+        if (!m_firstListed && count > 0) {
+            m_firstListed = true;
+            if (m_request.onFirstFile) m_request.onFirstFile(path);
+        }
         m_batch->text.append(path);
         m_batch->text.push_back('\0');
         m_batch->counts.push_back(count);
@@ -62,6 +66,7 @@ private:
     const SearchRequest& m_request;
     std::unique_ptr<SearchBatchEvent> m_batch;
     std::size_t m_entries = 0;
+    bool m_firstListed = false;
     std::chrono::steady_clock::time_point m_last;
 };
 

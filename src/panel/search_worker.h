@@ -23,6 +23,9 @@ struct SearchRequest {
     unsigned doneMessage = 0;            // posted once at the end; 0: nothing
     int showFolder = 1;                  // report each folder
     int showFile = 1;                    // report each listed file
+    // Called on the worker with the first file listed, before it reaches
+    // the panel (the viewer starts decoding it); empty: nothing.
+    std::function<void(const std::string&)> onFirstFile;
 };
 
 // Entries found since the last batch, and the latest status texts.

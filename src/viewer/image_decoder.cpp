@@ -44,37 +44,6 @@ bool CopyToRaster(const QImage& screen, Raster& bitmap) {
     return true;
 }
 
-// The 24-bit bottom-up DIB of the picture, rows padded to 4 bytes.
-bool MakeDib24(const QImage& screen, PackedDib& dib) {
-    const auto width = static_cast<std::uint64_t>(screen.width());
-    const auto height = static_cast<std::uint64_t>(screen.height());
-    const std::uint64_t stride = (width * 3 + 3) & ~std::uint64_t{3};
-    const std::optional<std::uint64_t> size = CheckedSize(stride, height, 40);
-    if (!size) return false;
-    try {
-        dib.bytes.assign(static_cast<std::size_t>(*size), 0);
-    } catch (const std::bad_alloc&) {
-        dib.clear();
-        return false;
-    }
-    BitmapInfoHeader h;
-    h.biWidth = screen.width();
-    h.biHeight = screen.height();
-    h.biBitCount = 24;
-    h.biSizeImage = static_cast<std::uint32_t>(*size - 40);
-    h.Write(dib.bytes.data());
-    for (int y = 0; y < screen.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-        std::uint8_t* out = dib.bytes.data() + 40 + (height - 1 - static_cast<std::uint64_t>(y)) * stride;
-        for (int x = 0; x < screen.width(); ++x) {
-            *out++ = static_cast<std::uint8_t>(qBlue(in[x]));
-            *out++ = static_cast<std::uint8_t>(qGreen(in[x]));
-            *out++ = static_cast<std::uint8_t>(qRed(in[x]));
-        }
-    }
-    return true;
-}
-
 bool OverBudget(QSize size) {
     return size.isValid() && !CheckedSize(static_cast<std::uint64_t>(size.width()),
                                           static_cast<std::uint64_t>(size.height()) * 4);
@@ -104,9 +73,9 @@ QByteArray LowerExtension(const std::string& path) {
 
 }  // namespace
 
-PictureFault ReadImageFile(const std::string& path, Raster* bitmap, const DeviceContext*,
-                           Palette* palette, int, const std::string*, PackedDib* packedDibOut) {
-    if (packedDibOut) packedDibOut->clear();
+PictureFault ReadImageFile(const std::string& path, const DeviceContext&, int, StillPicture& out,
+                           const DecodeCancelFlag* cancel) {
+    out = StillPicture{};
     FileBytes file;
     try {
         file = FileBytes::Read(path, kFileBudgetBytes);
@@ -119,6 +88,7 @@ PictureFault ReadImageFile(const std::string& path, Raster* bitmap, const Device
         case FileBytes::Status::TooLarge:
         case FileBytes::Status::NoMemory: return PictureFault::TooLarge;
     }
+    if (DecodeCancelled(cancel)) return PictureFault::Cancelled;
     const ByteSpan bytes = file.bytes();
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return PictureFault::TooLarge;
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
@@ -134,11 +104,10 @@ PictureFault ReadImageFile(const std::string& path, Raster* bitmap, const Device
             fault = Decode(data, named, image);
     }
     if (fault != PictureFault::None) return fault;
+    if (DecodeCancelled(cancel)) return PictureFault::Cancelled;
     const QImage screen = ScreenImage(image);
-    if (screen.isNull()) return PictureFault::TooLarge;
-    if (bitmap && !CopyToRaster(screen, *bitmap)) return PictureFault::TooLarge;
-    if (palette) *palette = Palette{{}, true};
-    if (packedDibOut) MakeDib24(screen, *packedDibOut);
+    if (screen.isNull() || !CopyToRaster(screen, out.picture)) return PictureFault::TooLarge;
+    out.palette = Palette{{}, true};
     return PictureFault::None;
 }
 

@@ -6,19 +6,19 @@
 
 #include <string>
 
-#include "codecs/packed_dib.h"
+#include "codecs/decode_cancel.h"
 #include "codecs/raster.h"
 #include "viewer/picture_decoders.h"
 
 namespace peekar {
 
-// Loads the picture at `path` as the viewer shows it: `bitmap` as the
-// screen draws it (a transparent picture over white), `palette` a halftone
-// palette, `packedDibOut` the 24-bit DIB the copy and drag commands hand
-// out. `reduce` and `copyPath` are not used: these pictures are never
-// reduced or converted. Says why a picture could not be shown.
-PictureFault ReadImageFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
-                           Palette* palette, int reduce, const std::string* copyPath,
-                           PackedDib* packedDibOut);
+// Loads the picture at `path` as the viewer shows it: out.picture as the
+// screen draws it (a transparent picture over white) and a halftone
+// palette; the copy commands make their DIB from the picture. `reduce` is
+// not used: these pictures are never reduced. `cancel` is looked at before
+// and after the decode (Qt's readers cannot be stopped inside one). Says
+// why a picture could not be shown.
+PictureFault ReadImageFile(const std::string& path, const DeviceContext& dc, int reduce,
+                           StillPicture& out, const DecodeCancelFlag* cancel);
 
 }  // namespace peekar

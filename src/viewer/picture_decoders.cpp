@@ -1,6 +1,7 @@
 #include "viewer/picture_decoders.h"
 
 #include "codecs/bmp_file.h"
+#include "codecs/dib_output.h"
 #include "codecs/gif_file.h"
 #include "codecs/jpeg_any.h"
 #include "codecs/jpeg_decoder.h"
@@ -15,11 +16,9 @@ namespace peekar {
 
 namespace {
 
-// ReadBmpFile, telling why a file gave no bitmap.
-PictureFault ReadBmp(const std::string& path, Raster* bitmap, const DeviceContext* dc,
-                     Palette* palette, int reduce, const std::string* copyPath,
-                     PackedDib* packedDibOut) {
-    if (packedDibOut) packedDibOut->clear();
+// The loaders of a palette screen that reduces colours: the whole path with
+// its palette and reduced DIB (no cancelling; palette screens are rare).
+PictureFault ReadReducedBmp(const std::string& path, const DeviceContext& dc, StillPicture& out) {
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     switch (file.status()) {
         case FileBytes::Status::Ok: break;
@@ -27,18 +26,37 @@ PictureFault ReadBmp(const std::string& path, Raster* bitmap, const DeviceContex
         case FileBytes::Status::TooLarge:
         case FileBytes::Status::NoMemory: return PictureFault::TooLarge;
     }
-    OptionalBmpFileCopy copy(copyPath);
-    if (LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copy.sink(), packedDibOut) == 1) {
+    if (LoadBmp(file.bytes(), &out.picture, &dc, &out.palette, 1, nullptr, &out.dib) == 1) {
         return PictureFault::None;
     }
     return BmpOverBudget(file.bytes()) ? PictureFault::TooLarge : PictureFault::Damaged;
 }
 
-PictureFault ReadJpeg(const std::string& path, const DeviceContext* dc, Raster* bitmap,
-                      Palette* palette, int reduce, const std::string* copyPath,
-                      PackedDib* packedDibOut) {
-    return JpegResultFault(
-        ReadAnyJpegFile(path, dc, bitmap, palette, reduce, copyPath, packedDibOut));
+PictureFault ReadBmp(const std::string& path, const DeviceContext& dc, int reduce,
+                     StillPicture& out, const DecodeCancelFlag* cancel) {
+    out = StillPicture{};
+    if (reduce == 1) return ReadReducedBmp(path, dc, out);
+    switch (ReadBmpPicture(path, out.picture, cancel)) {
+        case BmpPictureResult::Made: return PictureFault::None;
+        case BmpPictureResult::CannotRead: return PictureFault::CannotRead;
+        case BmpPictureResult::NotLoaded: return PictureFault::Damaged;
+        case BmpPictureResult::TooLarge:
+        case BmpPictureResult::NoMemory: return PictureFault::TooLarge;
+        case BmpPictureResult::Cancelled: return PictureFault::Cancelled;
+    }
+    return PictureFault::Damaged;
+}
+
+PictureFault ReadJpeg(const std::string& path, const DeviceContext& dc, int reduce,
+                      StillPicture& out, const DecodeCancelFlag* cancel) {
+    out = StillPicture{};
+    if (reduce == 1) {
+        return JpegResultFault(
+            ReadAnyJpegFile(path, &dc, &out.picture, &out.palette, 1, nullptr, &out.dib));
+    }
+    const int result = ReadAnyJpegPicture(path, out.picture, cancel);
+    if (result == kDecodeCancelled) return PictureFault::Cancelled;
+    return JpegResultFault(result);
 }
 
 }  // namespace
@@ -52,6 +70,7 @@ std::string PictureFaultText(PictureFault fault) {
             return "画像を表示できません（この種類のJPEGには対応していません）";
         case PictureFault::TooLarge:
             return "画像を表示できません（画像が大きすぎてメモリに入りません）";
+        case PictureFault::Cancelled: return {};
     }
     return {};
 }
@@ -90,6 +109,16 @@ PictureDecoders DefaultPictureDecoders() {
     decoders.readGif = &ReadGifFile;
     decoders.readImage = &ReadImageFile;
     return decoders;
+}
+
+PackedDib StillPictureDib(PictureDecoder decoder, const std::string& path, const Raster& picture) {
+    PackedDib dib;
+    if (decoder == PictureDecoder::Bmp) {
+        ReadBmpFile(path, nullptr, nullptr, nullptr, 0, nullptr, &dib);
+    } else {
+        MakePackedDib24(picture, dib);
+    }
+    return dib;
 }
 
 }  // namespace peekar

@@ -135,6 +135,13 @@ CViewWnd::CViewWnd(peekar::AppSettings& settings, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
                    Qt::CustomizeWindowHint);
     m_decoders = peekar::DefaultPictureDecoders();
+    // PEEKAR_DECODE_AHEAD=0 turns decoding ahead off (for measuring the
+    // step without it).
+    if (const char* ahead = std::getenv("PEEKAR_DECODE_AHEAD")) m_decodeAhead = std::string(ahead) != "0";
+    m_loader = std::make_unique<peekar::PictureLoader>(
+        this, [this](peekar::PictureLoader::Ticket ticket, std::shared_ptr<peekar::DecodedPicture> picture) {
+            OnDecoded(ticket, std::move(picture));
+        });
 
     m_area = new ClientArea(this);
     setCentralWidget(m_area);
@@ -171,6 +178,8 @@ CViewWnd::CViewWnd(peekar::AppSettings& settings, QWidget* parent)
 }
 
 CViewWnd::~CViewWnd() {
+    // The worker stops first: nothing is decoded for a window that is going.
+    m_loader.reset();
     if (!isMinimized()) {
         // The outer rectangle, as the window was placed with it.
         const QRect r = WindowRect();
@@ -339,11 +348,16 @@ void CViewWnd::Attach(peekar::ResultList* resultList, const std::vector<unsigned
 
 void CViewWnd::SetPanelPoster(peekar::PanelPoster poster) { m_post = std::move(poster); }
 
-void CViewWnd::SetKind(int kind) { m_shownKind = kind; }
+void CViewWnd::SetKind(int kind) {
+    // A picture still on its way belongs to the list of before.
+    CancelPending();
+    m_shownKind = kind;
+}
 
 void CViewWnd::SetSpeed(unsigned int ms) { m_speed = ms; }
 
 void CViewWnd::ShowFrom(int first) {
+    CancelPending();
     m_redrawPending = true;
     m_firstIndex = first;
     InvalidateAll();
@@ -385,133 +399,6 @@ int CViewWnd::EntryIconIndex(int index) const {
 }
 
 // --- pictures ---
-
-void CViewWnd::StoreDib(peekar::PackedDib&& dib) { m_storedDib = std::move(dib); }
-
-int CViewWnd::ShowBitmap(int index, int fitToPicture, std::atomic<int>* doneFlag) {
-    return ShowStill(index, fitToPicture, doneFlag, peekar::PictureDecoder::Bmp);
-}
-
-int CViewWnd::ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag) {
-    return ShowStill(index, fitToPicture, doneFlag, peekar::PictureDecoder::Jpeg);
-}
-
-int CViewWnd::ShowImage(int index, int fitToPicture, std::atomic<int>* doneFlag) {
-    return ShowStill(index, fitToPicture, doneFlag, peekar::PictureDecoder::Image);
-}
-
-int CViewWnd::ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag,
-                        peekar::PictureDecoder decoder) {
-    m_pDoneFlag = doneFlag;
-    // The old picture goes first, so that nothing of it can be shown under
-    // the new entry's name.
-    m_picture = peekar::Raster{};
-    if (index < 0 || index >= EntryCount()) {
-        ShowNoEntry();
-        return 0;
-    }
-    const std::string path = EntryText(index);
-    SetTitle(path);
-    peekar::PictureFault fault = peekar::PictureFault::Damaged;
-    {
-        WaitCursor wait;
-        const int reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
-        peekar::PackedDib dib;
-        if (decoder == peekar::PictureDecoder::Jpeg && m_decoders.readJpeg) {
-            fault = m_decoders.readJpeg(path, &m_dc, &m_picture, &m_palette, reduce, nullptr, &dib);
-        } else if (decoder == peekar::PictureDecoder::Bmp && m_decoders.readBmp) {
-            fault = m_decoders.readBmp(path, &m_picture, &m_dc, &m_palette, reduce, nullptr, &dib);
-        } else if (decoder == peekar::PictureDecoder::Image && m_decoders.readImage) {
-            fault = m_decoders.readImage(path, &m_picture, &m_dc, &m_palette, reduce, nullptr, &dib);
-        }
-        StoreDib(std::move(dib));
-    }
-    FitScrollBars(-1, 0, 0, 0, 0, true);
-    if (fault == peekar::PictureFault::None && !m_picture.empty()) {
-        m_pictureFault = peekar::PictureFault::None;
-        m_extent = QRect(0, 0, m_picture.width, m_picture.height);
-        m_scrollSetupPending = true;
-        GrowToPicture(m_picture.width, m_picture.height, fitToPicture);
-        return 1;
-    }
-    // Not shown: the client shows why instead; a slideshow waiting for this
-    // picture goes on at once.
-    m_picture = peekar::Raster{};
-    m_pictureFault = fault == peekar::PictureFault::None ? peekar::PictureFault::Damaged : fault;
-    m_extent = QRect();
-    m_redrawPending = true;
-    InvalidateAll();
-    StoreDone(m_pDoneFlag);
-    return 0;
-}
-
-void CViewWnd::ShowNoEntry() {
-    m_picture = peekar::Raster{};
-    FreeGifFrames();
-    StoreDib(peekar::PackedDib{});
-    m_pictureFault = peekar::PictureFault::None;
-    m_extent = QRect();
-    setWindowTitle(QStringLiteral("Peekar"));
-    m_redrawPending = true;
-    InvalidateAll();
-}
-
-int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
-    KillViewerTimer();
-    if (index < 0 || index >= EntryCount()) {
-        ShowNoEntry();
-        return 0;
-    }
-    m_pictureFault = peekar::PictureFault::None;
-    {
-        WaitCursor wait;
-        const std::string path = EntryText(index);
-        SetTitle(path);
-        FreeGifFrames();
-        if (m_decoders.readGif) {
-            // A count, then a rectangle, control and delay for every frame,
-            // and bitmaps (the transparent pixels marked for composing) for
-            // as many as may have one.
-            peekar::GifFrameSet frames;
-            frames.bitmaps = &m_frameBitmaps;
-            frames.palettes = &m_framePalettes;
-            frames.rects = &m_frameRects;
-            frames.delays = &m_frameDelays;
-            frames.controls = &m_frameControls;
-            frames.transparentAlpha = true;
-            peekar::PackedDib dib;
-            const int result =
-                peekar::ReadGifFrames(m_decoders.readGif, path, &m_dc, frames, &dib);
-            StoreDib(std::move(dib));
-            const bool framed = std::any_of(m_frameBitmaps.begin(), m_frameBitmaps.end(),
-                                            [](const peekar::Raster& r) { return !r.empty(); });
-            if (!framed) m_pictureFault = peekar::GifFault(path, result, m_frameRects);
-        }
-    }
-    FitScrollBars(-1, 0, 0, 0, 0, true);
-    m_pDoneFlag = doneFlag;
-    m_frameIndex = 0;
-    if (m_pictureFault != peekar::PictureFault::None) {
-        // Nothing to show or animate: the line that says why, and a
-        // slideshow goes on at once.
-        m_extent = QRect();
-        m_redrawPending = true;
-        InvalidateAll();
-        StoreDone(m_pDoneFlag);
-        return 1;
-    }
-    // The empty rectangle at the origin, widened to hold every frame.
-    int right = 0;
-    int bottom = 0;
-    for (const peekar::FrameRect& r : m_frameRects) {
-        right = std::max(right, r.right);
-        bottom = std::max(bottom, r.bottom);
-    }
-    m_extent = QRect(0, 0, right, bottom);
-    m_scrollSetupPending = true;
-    GrowToPicture(right, bottom, fitToPicture);
-    return 1;
-}
 
 void CViewWnd::GrowToPicture(int width, int height, int fit) {
     // W: the outer rectangle, frame included; the frame, menu and bars add
@@ -717,6 +604,8 @@ void CViewWnd::PaintClient(QPainter& painter) {
         }
     }
     m_redrawPending = false;
+    // The picture handed over last is on screen now.
+    if (m_presentPending) FinishPresent();
 }
 
 // The client shows one centred line that says why the picture cannot be shown.
@@ -742,6 +631,9 @@ void CViewWnd::ApplyScrollSetup() {
 
 void CViewWnd::ClientResized() {
     ReleaseBackBuffer();
+    // A GIF is drawn again from its first frame on the new client, as after
+    // a scroll: the rebuild must not step the animation ahead of its delays.
+    if (peekar::ViewerModeOf(m_shownKind) == peekar::ViewerMode::AnimatedPicture) m_frameIndex = 0;
     if (IsGridKind()) {
         m_redrawPending = true;
         InvalidateAll();
@@ -762,6 +654,9 @@ void CViewWnd::closeEvent(QCloseEvent* event) {
 }
 
 void CViewWnd::MinimiseWithPanel() {
+    // Already minimised by the user: there is nothing to follow, and no
+    // state change would ever end the following.
+    if (isMinimized()) return;
     showMinimized();
     // Minimising a maximised window passes through states the window
     // manager reports on the way (X11: maximised off, hidden, maximised on);

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "viewer/grid_geometry.h"
 #include "viewer/panel_post.h"
 #include "viewer/picture_decoders.h"
+#include "viewer/picture_loader.h"
 #include "viewer/result_list.h"
 
 class QAbstractScrollArea;
@@ -89,10 +92,24 @@ public:
     void GetGridSize(int& rows, int& columns) const;
     // Moves the selection mark to the list's selection and sets the title.
     void DrawSelection();
+    // The picture is decoded on the loader's worker and handed to the
+    // screen when it is ready (at once when it was decoded ahead). 0 when
+    // index is past the list (nothing to load), else 1; ShowResult() tells
+    // the outcome once the picture or its fault line is on screen.
     int ShowBitmap(int index, int fitToPicture, std::atomic<int>* doneFlag);
     int ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag);
     int ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture);
     int ShowImage(int index, int fitToPicture, std::atomic<int>* doneFlag);
+    // Called each time the picture asked for last (or the line that says
+    // why it cannot be shown, or the empty view past the list) is on screen.
+    void SetShownNotifier(std::function<void()> notify) { m_onShown = std::move(notify); }
+    // The result list changed (new search, deletion): pictures decoded
+    // ahead for its old entries are dropped.
+    void DropNeighbours();
+    // Starts decoding `path`, the first entry of a search still running,
+    // ahead of its Show call. Any thread may call it (the search worker
+    // does); the viewer takes the decode over on its own thread.
+    void DecodeFirstAhead(const std::string& path, peekar::PictureDecoder decoder);
     // Hides both scroll bars (positions kept).
     void HideScrollBars();
     // Minimising and restoring the panel take the viewer along; the restore
@@ -138,7 +155,21 @@ public:
     int AnimatedCursorLastStep(std::size_t i) const {
         return i < m_aniLastStep.size() ? m_aniLastStep[i] : 0;
     }
-    const peekar::PackedDib& StoredDib() const { return m_storedDib; }
+    // The packed DIB of the shown picture (the first frame of a GIF), made
+    // when asked for where the decoder gave none; empty when none is shown.
+    peekar::PackedDib StoredDib() const;
+    // The outcome of the last Show call (1 shown, 0 not: the Show calls'
+    // results), once PictureLoading() is false.
+    int ShowResult() const { return m_showResult; }
+    // A picture asked for is being decoded or waits for its paint.
+    bool PictureLoading() const { return m_pending.active || m_presentPending; }
+    // A picture asked for is being decoded (not yet handed to the screen).
+    bool PictureDecoding() const { return m_pending.active; }
+    // The entries next to the shown one that are held decoded (and, with
+    // onTheWay, those still being decoded ahead), ascending.
+    std::vector<int> NeighbourIndexes(bool onTheWay = false) const;
+    // Decodes started for pictures to show (not for neighbours), in order.
+    const std::vector<int>& ShowDecodes() const { return m_showDecodes; }
     QImage BackBufferImage() const;
     QAction* CommandAction(int id) const;
     std::uint32_t WindowColour() const { return m_windowColour; }
@@ -146,6 +177,8 @@ public:
     // --- hooks for tests and for platforms that differ ---
     void SetPaletteScreen(bool on) { m_dc.paletteScreen = on; }
     void SetPictureDecoders(const peekar::PictureDecoders& decoders) { m_decoders = decoders; }
+    // Bytes of memory the system can still give (MemAvailable by default).
+    void SetMemoryProbe(std::function<std::uint64_t()> probe) { m_memoryProbe = std::move(probe); }
     void SetShellOpen(std::function<void(const std::string&)> open) { m_shellOpen = std::move(open); }
     void SetCommandHandler(int id, std::function<void()> handler);
 
@@ -185,16 +218,31 @@ private:
     int EntryCount() const;
     std::string EntryText(int index) const;
     int EntryIconIndex(int index) const;
-    int ShowStill(int index, int fitToPicture, std::atomic<int>* doneFlag, peekar::PictureDecoder decoder);
+    // loading (view_loading.cpp)
+    int ShowPicture(peekar::PictureDecoder decoder, int index, int fitToPicture,
+                    std::atomic<int>* doneFlag);
     // No entry to show: no picture, no title but the program's name.
     void ShowNoEntry();
+    peekar::LoadJob MakeJob(int index, const std::string& path, peekar::PictureDecoder decoder) const;
+    void OnDecoded(peekar::PictureLoader::Ticket ticket, std::shared_ptr<peekar::DecodedPicture> picture);
+    // Hands a decoded picture to the screen; the paint that shows it
+    // finishes the step (FinishPresent).
+    void Present(peekar::DecodedPicture&& picture);
+    void FinishPresent();
+    // The shown picture, taken out of the window's members.
+    peekar::DecodedPicture TakeShown();
+    void ReleaseShown();
+    void CancelPending();
+    void StartNeighbours();
+    std::uint64_t ShownBytes() const;
+    std::uint64_t HeldBytes() const;
+    bool MemoryShort(std::uint64_t need) const;
     void DrawFaultLine();
     void GrowToPicture(int width, int height, int fit);
     int FitScrollBars(int kind, int width, int height, int clientWidth, int clientHeight,
                       bool apply);
     bool EnsureBackBuffer();
     void ReleaseBackBuffer();
-    void StoreDib(peekar::PackedDib&& dib);
     void ApplyScrollSetup();
 
     // commands (viewer_commands.cpp)
@@ -285,6 +333,44 @@ private:
     std::uint32_t m_windowColour = 0xFFFFFFFFu;
     peekar::DeviceContext m_dc;
     peekar::PictureDecoders m_decoders;
+    std::function<std::uint64_t()> m_memoryProbe;
+    std::unique_ptr<peekar::PictureLoader> m_loader;
+    // The picture asked for and not yet handed to the screen.
+    struct PendingShow {
+        bool active = false;
+        peekar::PictureLoader::Ticket ticket = 0;
+        int index = -1;
+        std::string path;
+        peekar::PictureDecoder decoder = peekar::PictureDecoder::None;
+        int fit = 0;
+        std::atomic<int>* done = nullptr;
+    };
+    PendingShow m_pending;
+    // The entry whose picture (or fault line) the window holds.
+    int m_shownIndex = -1;
+    std::string m_shownPath;
+    peekar::PictureDecoder m_shownDecoder = peekar::PictureDecoder::None;
+    // Entries next to the shown one, decoded ahead or on the way.
+    struct Neighbour {
+        peekar::PictureLoader::Ticket ticket = 0;
+        int index = -1;
+        std::string path;
+        peekar::PictureDecoder decoder = peekar::PictureDecoder::None;
+        std::shared_ptr<peekar::DecodedPicture> picture;
+    };
+    std::vector<Neighbour> m_neighbours;
+    // DecodeFirstAhead's decode until the viewer's thread takes it into
+    // m_neighbours (as entry 0); guarded by m_earlyMutex.
+    std::mutex m_earlyMutex;
+    Neighbour m_early;
+    void AdoptEarly();
+    bool m_decodeAhead = true;
+    // Set from a hand-over until the paint that shows it.
+    bool m_presentPending = false;
+    std::string m_presentTitle;
+    std::function<void()> m_onShown;
+    int m_showResult = 0;
+    std::vector<int> m_showDecodes;
     peekar::PanelPoster m_post;
     std::function<void(const std::string&)> m_shellOpen;
     bool m_allowClose = false;

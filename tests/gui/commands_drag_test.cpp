@@ -124,7 +124,7 @@ private slots:
         h.SetEntries({m_dir.path().toStdString() + "/missing.bmp"});
         h.list.selection = 0;
         h.view->SetKind(peekar::FileKind::Bitmap);
-        QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 0);
+        QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, nullptr)), 0);
         PressAndMove(h, QPoint(10, 10), QPoint(30, 30));
         QVERIFY(dialogs.drags.empty());
     }
@@ -137,7 +137,7 @@ private slots:
         h.SetEntries({path});
         h.list.selection = 0;
         h.view->SetKind(peekar::FileKind::Bitmap);
-        QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
+        QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, nullptr)), 1);
         PressAndMove(h, QPoint(2, 2), QPoint(2, 8));
         QCOMPARE(dialogs.drags.size(), std::size_t(1));
         const QMimeData& data = *dialogs.drags[0];

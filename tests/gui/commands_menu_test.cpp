@@ -194,7 +194,7 @@ private slots:
         h.SetEntries({path});
         h.list.selection = 0;
         h.view->SetKind(Bitmap);
-        QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
+        QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, nullptr)), 1);
         QVERIFY(!h.view->StoredDib().empty());
         h.view->OnCommand(CViewWnd::IdCopy);
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -220,7 +220,7 @@ private slots:
         h.SetEntries({path});
         h.list.selection = 0;
         h.view->SetKind(Gif);
-        QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+        QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
         h.Paint();
         h.view->OnTimer(h.view->TimerId());
         QCOMPARE(Pixel(h.Paint(), 5, 3), 0xFF00FF00u);  // the second frame is on the screen

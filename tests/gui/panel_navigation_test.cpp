@@ -45,17 +45,35 @@ struct ShowLog {
     std::function<void(int step)> onStep;  // runs after the step's picture is shown
     int ended = 0;
 
+    // Steps asked for whose picture is not on screen yet (the viewer decodes
+    // it first; its title changes when it is shown).
+    int waiting = 0;
+    int asked = 0;  // steps handled by the panel
+
     explicit ShowLog(CPanelDlg& panel) {
         clock.start();
         QObject::connect(&panel, &CPanelDlg::messageHandled, &panel,
                          [this, &panel](unsigned msg, quintptr wParam, qintptr) {
                              if (msg == WM_COMMAND && wParam == kSelChange) {
-                                 shown.push_back(ShownEntry(panel));
-                                 at.push_back(clock.elapsed());
-                                 if (onStep) onStep(static_cast<int>(shown.size()));
+                                 ++asked;
+                                 if (KindGroupOf(panel.kind()) == KindGroup::Picture) {
+                                     ++waiting;
+                                 } else {
+                                     Shown(panel);
+                                 }
                              }
                              if (msg == WM_SHOWENDED) ++ended;
                          });
+        QObject::connect(g_viewWnd, &QWidget::windowTitleChanged, &panel, [this, &panel](const QString&) {
+            if (waiting == 0) return;
+            --waiting;
+            Shown(panel);
+        });
+    }
+    void Shown(CPanelDlg& panel) {
+        shown.push_back(ShownEntry(panel));
+        at.push_back(clock.elapsed());
+        if (onStep) onStep(static_cast<int>(shown.size()));
     }
 };
 
@@ -75,6 +93,8 @@ private:
         StartSearch(panel, folder, kind);
         [&] { PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1); }();
         if (KindGroupOf(kind) == KindGroup::IconGrid) [&] { PANEL_WAIT(CountMessages(handled, WM_PAGEDRAWN) >= 1); }();
+        // A picture kind: the first picture is decoded and on screen.
+        if (KindGroupOf(kind) == KindGroup::Picture) [&] { PANEL_WAIT(!g_viewWnd->PictureLoading()); }();
     }
 
     static void Copies(const std::string& from, const std::string& folder, const char* ext, int n) {
@@ -389,9 +409,10 @@ private slots:
         QVERIFY2(ended, "the worker still waits for the first picture");
         QVERIFY2(took >= 2 * 300 - 20, qPrintable(QString::number(took)));
         QCOMPARE(panel.resultList()->GetCurSel(), 4);
-        // The late requests are still handled, in order, once the thread is free.
-        PANEL_WAIT(log.shown.size() == 2);
-        QCOMPARE(log.shown, (std::vector<int>{3, 4}));
+        // The late requests are still handled, in order, once the thread is
+        // free; the later one replaces the earlier before it reaches the screen.
+        PANEL_WAIT(log.asked == 2 && !log.shown.empty() && log.shown.back() == 4);
+        QVERIFY(log.shown.size() <= 2);
     }
 
     // A new search ends a running slideshow before it refills the list.

@@ -70,7 +70,7 @@ void ViewerAnimationTest::gifPlaysEachFrameForItsDelayAndLoops() {
     ViewerHarness h;
     h.SetEntries({ThreeFrameGif()});
     h.view->SetKind(peekar::FileKind::Gif);
-    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
     const std::uint32_t bg = h.view->WindowColour();
     struct Expect {
         int period;  // ms the frame stays
@@ -99,7 +99,7 @@ void ViewerAnimationTest::gifPlaysOnceInSlideshow() {
     h.SetEntries({ThreeFrameGif()});
     h.view->SetKind(peekar::FileKind::Gif);
     std::atomic<int> done{0};
-    QCOMPARE(h.view->ShowGif(0, &done, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, &done, 0)), 1);
     for (int frame = 0; frame < 3; ++frame) {
         if (frame > 0) h.view->OnTimer(h.view->TimerId());
         h.Paint();
@@ -120,7 +120,7 @@ void ViewerAnimationTest::singleFrameGifHasNoTimer() {
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
     std::atomic<int> done{0};
-    QCOMPARE(h.view->ShowGif(0, &done, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, &done, 0)), 1);
     QCOMPARE(Pixel(h.Paint(), 5, 5), kBlue);
     QCOMPARE(h.view->TimerId(), 0);
     QCOMPARE(done.load(), 1);
@@ -130,7 +130,7 @@ void ViewerAnimationTest::singleFrameGifHasNoTimer() {
     QVERIFY(viewer_fixtures::WriteFile(broken, QByteArray("GIF89a\x01")));
     h.SetEntries({broken});
     done = 0;
-    QCOMPARE(h.view->ShowGif(0, &done, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, &done, 0)), 1);
     h.Paint();
     QCOMPARE(done.load(), 1);
     QCOMPARE(h.view->TimerId(), 0);
@@ -144,7 +144,7 @@ void ViewerAnimationTest::scrollingRestartsGifOnClearedBackground() {
                                       {{0, 0, 20, 600, 0, kLong}, {20, 0, 20, 20, 1, 2 * kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
-    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
     h.Paint();
     h.Paint();
     QVERIFY(h.view->ScrollBarShown(Qt::Vertical));
@@ -172,7 +172,7 @@ void ViewerAnimationTest::gifShowsEarlierFramesThroughTransparentPixels() {
                                       {{0, 0, 40, 20, 0, kLong}, {10, 5, 4, 2, 0, kLong, 0, 3, checker}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
-    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
     h.Paint();
     h.view->OnTimer(h.view->TimerId());
     const QImage shown = h.Paint();
@@ -207,7 +207,7 @@ void ViewerAnimationTest::gifDisposal() {
                                        {30, 0, 4, 4, 2, kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
-    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
     h.Paint();
     h.view->OnTimer(h.view->TimerId());
     QCOMPARE(Pixel(h.Paint(), 12, 6), kGreen);
@@ -231,7 +231,7 @@ void ViewerAnimationTest::gifFrameWithoutBitmapIsSkipped() {
                                        {30, 0, 4, 4, 2, kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
-    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
     QCOMPARE(h.view->Extent(), QRect(0, 0, 65535, 65535));
     QCOMPARE(Pixel(h.Paint(), 5, 5), kRed);
     h.view->OnTimer(h.view->TimerId());
@@ -262,7 +262,7 @@ void ViewerAnimationTest::frameDelayGivesTheTimerInterval() {
     QVERIFY(viewer_fixtures::WriteGif(path, 10, 10, {{0, 0, 10, 10, 0, delay}, {0, 0, 10, 10, 1, kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
-    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
     // Painted without running events, so that the timer cannot tick before it is read.
     h.view->Client()->repaint();
     QCOMPARE(h.view->FrameIndex(), 1);
@@ -281,7 +281,7 @@ void ViewerAnimationTest::scrolledGifShowsTheCanvasAtTheBarsPositions() {
                                       {{0, 0, 40, 600, 0, kLong}, {0, 100, 40, 20, 1, kLong}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
-    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
     h.Paint();
     h.Paint();
     QVERIFY(h.view->ScrollBarShown(Qt::Vertical));
@@ -459,7 +459,7 @@ void ViewerAnimationTest::largePictureScrollsInHalfSecondSteps() {
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Bitmap);
     std::atomic<int> done{0};
-    QCOMPARE(h.view->ShowBitmap(0, 0, &done), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, &done)), 1);
     h.Paint();
     h.Paint();
     QVERIFY(h.view->ScrollBarShown(Qt::Vertical));
@@ -497,7 +497,7 @@ void ViewerAnimationTest::pictureThatFitsIsDoneAtFirstPaint() {
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Bitmap);
     std::atomic<int> done{0};
-    QCOMPARE(h.view->ShowBitmap(0, 0, &done), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, &done)), 1);
     QCOMPARE(done.load(), 0);  // set by the paint, not by the load
     h.Paint();
     QCOMPARE(done.load(), 1);
@@ -511,7 +511,7 @@ void ViewerAnimationTest::noTimerOutsideSlideshow() {
     QVERIFY(viewer_fixtures::WriteBmp(path, 100, 900, [](int, int) { return 0x00AA00u; }));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Bitmap);
-    QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, nullptr)), 1);
     h.Paint();
     h.Paint();
     QCOMPARE(h.view->TimerId(), 0);

@@ -85,7 +85,7 @@ void ViewerPicturesTest::growsToPicture() {
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Bitmap);
     const QRect before = h.view->geometry();
-    QCOMPARE(h.view->ShowBitmap(0, 1, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 1, nullptr)), 1);
     h.Paint();
     h.Paint();
     QCOMPARE(h.view->geometry().topLeft(), before.topLeft());
@@ -102,7 +102,7 @@ void ViewerPicturesTest::growsToPicture() {
     }
     // The same picture again never shrinks the window.
     const QRect grown = h.view->geometry();
-    QCOMPARE(h.view->ShowBitmap(0, 1, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 1, nullptr)), 1);
     h.Paint();
     QCOMPARE(h.view->geometry(), grown);
 }
@@ -129,7 +129,7 @@ void ViewerPicturesTest::scrollBarsPerDirection() {
                                       [](int, int) { return 0x808080u; }));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Bitmap);
-    QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, nullptr)), 1);
     h.Paint();
     h.Paint();
     QCOMPARE(h.view->geometry(), before);  // FitToPicture off: the window keeps its size
@@ -172,7 +172,7 @@ void ViewerPicturesTest::scrollStepsAreFifthsOfTheRange() {
     QVERIFY(viewer_fixtures::WriteBmp(path, 1000, 100, Coded));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Bitmap);
-    QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, nullptr)), 1);
     h.Paint();
     h.Paint();
     QVERIFY(h.view->ScrollBarShown(Qt::Horizontal));
@@ -197,7 +197,7 @@ void ViewerPicturesTest::userScrollThroughTheBar() {
     QVERIFY(viewer_fixtures::WriteBmp(path, 100, 800, Coded));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Bitmap);
-    QCOMPARE(h.view->ShowBitmap(0, 0, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(0, 0, nullptr)), 1);
     h.Paint();
     h.Paint();
     QScrollBar* vertical = nullptr;
@@ -222,10 +222,10 @@ namespace {
 
 int Show(CViewWnd& view, int kind, int index, std::atomic<int>* done) {
     switch (kind) {
-        case peekar::FileKind::Bitmap: return view.ShowBitmap(index, 0, done);
-        case peekar::FileKind::Jpeg: return view.ShowJpeg(index, 0, done);
-        case peekar::FileKind::Image: return view.ShowImage(index, 0, done);
-        default: return view.ShowGif(index, done, 0);
+        case peekar::FileKind::Bitmap: return WaitShown(view, view.ShowBitmap(index, 0, done));
+        case peekar::FileKind::Jpeg: return WaitShown(view, view.ShowJpeg(index, 0, done));
+        case peekar::FileKind::Image: return WaitShown(view, view.ShowImage(index, 0, done));
+        default: return WaitShown(view, view.ShowGif(index, done, 0));
     }
 }
 
@@ -403,11 +403,13 @@ void ViewerPicturesTest::pictureThatCannotBeShownSaysWhy() {
     std::atomic<int> done{0};
     Show(*h.view, kind, 1, &done);
     QCOMPARE(done.load(), 1);  // a slideshow waiting for it goes on at once
-    QCOMPARE(h.view->windowTitle(), QString::fromStdString(bad));
+    // The title follows the line onto the screen, never before it.
+    QCOMPARE(h.view->windowTitle(), QString::fromStdString(good));
     QCOMPARE(int(h.view->ShownFault()), fault);
     QVERIFY(h.view->Extent().isEmpty());
     // Nothing of the previous picture, at once: one centred line instead.
     const QImage shown = h.Paint();
+    QCOMPARE(h.view->windowTitle(), QString::fromStdString(bad));
     QCOMPARE(Pixel(shown, 10, 10), h.view->WindowColour());
     const QRect line = Drawn(shown, h.view->WindowColour());
     QVERIFY2(!line.isEmpty(), "no line drawn");
@@ -466,9 +468,9 @@ void ViewerPicturesTest::indexPastTheEndLoadsNothing() {
     h.SetEntries({good});
     h.view->SetKind(peekar::FileKind::Bitmap);
     std::atomic<int> done{0};
-    QCOMPARE(h.view->ShowBitmap(1, 0, &done), 0);
-    QCOMPARE(h.view->ShowJpeg(5, 0, &done), 0);
-    QCOMPARE(h.view->ShowGif(-1, &done, 0), 0);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowBitmap(1, 0, &done)), 0);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowJpeg(5, 0, &done)), 0);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(-1, &done, 0)), 0);
     QCOMPARE(h.view->windowTitle(), QStringLiteral("Peekar"));
     QCOMPARE(done.load(), 0);
     QCOMPARE(Pixel(h.Paint(), 5, 5), h.view->WindowColour());
@@ -481,7 +483,7 @@ void ViewerPicturesTest::gifExtentHoldsEveryFrame() {
                                       {{5, 6, 10, 10, 0, 10}, {30, 20, 12, 25, 1, 10}}));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Gif);
-    QCOMPARE(h.view->ShowGif(0, nullptr, 0), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowGif(0, nullptr, 0)), 1);
     QCOMPARE(h.view->Extent(), QRect(0, 0, 42, 45));
     QVERIFY(!h.view->StoredDib().empty());
     const QImage shown = h.Paint();
@@ -501,11 +503,12 @@ void ViewerPicturesTest::jpegIsShownAndBrokenJpegReportsDone() {
     h.SetEntries({good, bad});
     h.view->SetKind(peekar::FileKind::Jpeg);
     std::atomic<int> done{0};
-    QCOMPARE(h.view->ShowJpeg(0, 0, &done), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowJpeg(0, 0, &done)), 1);
     QCOMPARE(h.view->Extent(), QRect(0, 0, 120, 80));
-    QCOMPARE(h.view->windowTitle(), QString::fromStdString(good));
+    QCOMPARE(h.view->windowTitle(), QStringLiteral("Peekar"));  // not before its paint
     QVERIFY(!h.view->StoredDib().empty());
     const QColor shown = QColor::fromRgb(Pixel(h.Paint(), 60, 40));
+    QCOMPARE(h.view->windowTitle(), QString::fromStdString(good));
     QVERIFY2(std::abs(shown.red() - 200) < 8 && std::abs(shown.green() - 40) < 8 &&
                  std::abs(shown.blue() - 40) < 8,
              qPrintable(shown.name()));
@@ -513,9 +516,10 @@ void ViewerPicturesTest::jpegIsShownAndBrokenJpegReportsDone() {
     QCOMPARE(done.load(), 1);  // fits the window: done at its first paint
 
     done = 0;
-    QCOMPARE(h.view->ShowJpeg(1, 0, &done), 0);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowJpeg(1, 0, &done)), 0);
     QCOMPARE(done.load(), 1);
     QVERIFY(h.view->Extent().isEmpty());
+    h.Paint();
     QCOMPARE(h.view->windowTitle(), QString::fromStdString(bad));
 }
 
@@ -537,7 +541,7 @@ void ViewerPicturesTest::jpegsOfLibjpegAreShown() {
     h.SetEntries({progressive, cmyk});
     h.view->SetKind(peekar::FileKind::Jpeg);
 
-    QCOMPARE(h.view->ShowJpeg(0, 0, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowJpeg(0, 0, nullptr)), 1);
     QCOMPARE(h.view->Extent(), QRect(0, 0, 90, 70));
     QVERIFY(!h.view->StoredDib().empty());
     const QColor shown = QColor::fromRgb(Pixel(h.Paint(), 45, 35));
@@ -545,7 +549,7 @@ void ViewerPicturesTest::jpegsOfLibjpegAreShown() {
                  std::abs(shown.blue() - 200) < 8,
              qPrintable(shown.name()));
 
-    QCOMPARE(h.view->ShowJpeg(1, 0, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowJpeg(1, 0, nullptr)), 1);
     QCOMPARE(h.view->Extent(), QRect(0, 0, 32, 32));
     QCOMPARE(int(h.view->ShownFault()), int(peekar::PictureFault::None));
     const QRect drawn = Drawn(h.Paint(), h.view->WindowColour());
@@ -554,21 +558,14 @@ void ViewerPicturesTest::jpegsOfLibjpegAreShown() {
 
 namespace {
 
-int g_reduceSeen = -1;
+// Written by the decoding worker, read once the picture is shown.
+std::atomic<int> g_reduceSeen{-1};
 
-peekar::PictureFault RecordReduce(const std::string&, peekar::Raster* bitmap,
-                                  const peekar::DeviceContext*, peekar::Palette*, int reduce,
-                                  const std::string*, peekar::PackedDib*) {
+peekar::PictureFault RecordReduce(const std::string&, const peekar::DeviceContext&, int reduce,
+                                  peekar::StillPicture& out, const peekar::DecodeCancelFlag*) {
     g_reduceSeen = reduce;
-    *bitmap = peekar::Raster{4, 4, peekar::RasterPixels(16, 0xFF000000u)};
+    out.picture = peekar::Raster{4, 4, peekar::RasterPixels(16, 0xFF000000u)};
     return peekar::PictureFault::None;
-}
-
-peekar::PictureFault RecordReduceJpeg(const std::string& path, const peekar::DeviceContext* dc,
-                                      peekar::Raster* bitmap, peekar::Palette* palette,
-                                      int reduce, const std::string* copyPath,
-                                      peekar::PackedDib* dib) {
-    return RecordReduce(path, bitmap, dc, palette, reduce, copyPath, dib);
 }
 
 }  // namespace
@@ -591,16 +588,16 @@ void ViewerPicturesTest::reducesOnlyOnPaletteScreens() {
     h.view->SetPaletteScreen(paletteScreen);
     peekar::PictureDecoders decoders;
     decoders.readBmp = &RecordReduce;
-    decoders.readJpeg = &RecordReduceJpeg;
+    decoders.readJpeg = &RecordReduce;
     h.view->SetPictureDecoders(decoders);
     h.SetEntries({"/nowhere/a.bmp"});
     for (int kind : {peekar::FileKind::Bitmap, peekar::FileKind::Jpeg}) {
         g_reduceSeen = -1;
         h.view->SetKind(kind);
-        const int shown = kind == peekar::FileKind::Bitmap ? h.view->ShowBitmap(0, 0, nullptr)
-                                                           : h.view->ShowJpeg(0, 0, nullptr);
+        const int shown = kind == peekar::FileKind::Bitmap ? WaitShown(*h.view, h.view->ShowBitmap(0, 0, nullptr))
+                                                           : WaitShown(*h.view, h.view->ShowJpeg(0, 0, nullptr));
         QCOMPARE(shown, 1);
-        QCOMPARE(g_reduceSeen, reduce);
+        QCOMPARE(g_reduceSeen.load(), reduce);
     }
 }
 
@@ -648,11 +645,11 @@ void ViewerPicturesTest::imageKindFormatsAreShown() {
     QVERIFY(h.SetClient(400, 300));
     h.SetEntries({path});
     h.view->SetKind(peekar::FileKind::Image);
-    QCOMPARE(h.view->ShowImage(0, 0, nullptr), 1);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowImage(0, 0, nullptr)), 1);
     QCOMPARE(int(h.view->ShownFault()), int(peekar::PictureFault::None));
     QCOMPARE(h.view->Extent(), QRect(0, 0, 50, 40));
-    QCOMPARE(h.view->windowTitle(), QString::fromStdString(path));
     const QImage shown = h.Paint();
+    QCOMPARE(h.view->windowTitle(), QString::fromStdString(path));  // once it is on screen
     QCOMPARE(Pixel(shown, 40, 20), Opaque(rgb));
     QCOMPARE(Pixel(shown, 10, 20), transparent ? 0xFFFFFFFFu : Opaque(rgb));
     QCOMPARE(Pixel(shown, 60, 20), h.view->WindowColour());  // beside the picture

@@ -4,6 +4,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QImage>
 #include <QTest>
 
@@ -85,6 +87,22 @@ struct ViewerHarness {
         return n;
     }
 };
+
+// Waits until the picture a Show call asked for is decoded and handed to
+// the screen (its paint still to come: the events that paint are left
+// queued), and gives the call's outcome: 1 shown (a GIF: loaded), 0 not;
+// -1 when it never came.
+inline int WaitShown(CViewWnd& view, int started) {
+    if (started == 0) return 0;
+    QDeadlineTimer deadline(20000);
+    while (view.PictureDecoding()) {
+        if (deadline.hasExpired()) return -1;
+        // Only the worker's hand-over: no paint runs here.
+        QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
+        QThread::msleep(1);
+    }
+    return view.ShowResult();
+}
 
 inline std::uint32_t Pixel(const QImage& image, int x, int y) {
     return image.pixel(x, y) | 0xFF000000u;
