@@ -1,7 +1,8 @@
-// Fuzz target for the GIF decoder: the counting call, then the full call
-// into the slots the viewer makes for that count, and one pass of the
-// animation composed on the viewer's canvas. The memory limits are lowered
-// so that the fuzzer explores pixels, not allocations.
+// Fuzz target for the GIF decoder: the counting call (also over the bytes
+// read a window at a time), then the full call into the slots the viewer
+// makes for that count, and one pass of the animation composed on the
+// viewer's canvas. The memory limits are lowered so that the fuzzer
+// explores pixels, not allocations.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,23 +20,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.bitmapFrames = 1000;
 
     GifFrameSet counting;
-    DecodeGif(file, nullptr, &counting, nullptr, limits);
+    const int countResult = DecodeGif(file, nullptr, &counting, nullptr, limits);
     if (counting.frameCount < 0 || static_cast<std::size_t>(counting.frameCount) > size) __builtin_trap();
+    // Read a window at a time (as peekar-tool reads files), the walk is the same.
+    GifFrameSet windowed;
+    const SpanSource source(file);
+    if (DecodeGif(source, &windowed, limits) != countResult || windowed.frameCount != counting.frameCount)
+        __builtin_trap();
 
     const auto n = static_cast<std::size_t>(counting.frameCount);
-    std::vector<Raster> bitmaps;
-    std::vector<Palette> palettes;
-    std::vector<FrameRect> rects;
-    std::vector<std::uint32_t> delays;
-    std::vector<GifFrameControl> controls;
+    GifFrames arrays;
+    const std::vector<Raster>& bitmaps = arrays.bitmaps;
+    const std::vector<FrameRect>& rects = arrays.rects;
+    const std::vector<std::uint32_t>& delays = arrays.delays;
+    const std::vector<GifFrameControl>& controls = arrays.controls;
     std::size_t sunk = 0;
-    GifFrameSet frames;
-    frames.bitmaps = &bitmaps;
-    frames.palettes = &palettes;
-    frames.rects = &rects;
-    frames.delays = &delays;
-    frames.controls = &controls;
-    frames.transparentAlpha = (size & 1) != 0;
+    GifFrameSet frames = arrays.Set(true, (size & 1) != 0);
     if (!MakeGifFrameSlots(frames, counting.frameCount, limits)) {
         // Refused only when the per-image arrays alone pass the frame set's
         // budget (millions of tiny images); the viewer then shows nothing.

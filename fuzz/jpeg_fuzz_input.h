@@ -3,13 +3,15 @@
 // the parsers rather than in filling rows (the budget check for huge frames
 // has its own tests); the others are decoded in one of the four ways the
 // program calls a decoder (with or without colour reduction, with or without
-// the bitmap and palette), picked by the input's last byte.
+// the bitmap and palette), picked by the input's last byte, then turned as
+// its EXIF orientation says.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "codecs/jpeg_file.h"
+#include "codecs/jpeg_orientation.h"
 
 namespace peekar_fuzz {
 
@@ -36,6 +38,10 @@ int DecodeJpegInput(const std::uint8_t* data, std::size_t size, Decode decode, I
         decode(bytes, nullptr, nullptr, nullptr, reduce, nullptr, &packed);
     else
         decode(bytes, &dc, &bitmap, &palette, reduce, nullptr, &packed);
+    // The EXIF orientation, and the decoded picture turned as it says.
+    const int orientation = peekar::JpegExifOrientation(bytes);
+    peekar::OrientPackedDib(packed, orientation);
+    peekar::OrientRaster(bitmap, orientation);
     return 0;
 }
 

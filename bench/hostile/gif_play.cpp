@@ -19,18 +19,11 @@ int main(int argc, char** argv) {
         std::fputs("usage: gif_play FILE\n", stderr);
         return 64;
     }
-    std::vector<Raster> bitmaps;
-    std::vector<Palette> palettes;
-    std::vector<FrameRect> rects;
-    std::vector<std::uint32_t> delays;
-    std::vector<GifFrameControl> controls;
-    GifFrameSet frames;
-    frames.bitmaps = &bitmaps;
-    frames.palettes = &palettes;
-    frames.rects = &rects;
-    frames.delays = &delays;
-    frames.controls = &controls;
-    frames.transparentAlpha = true;
+    GifFrames arrays;
+    const std::vector<Raster>& bitmaps = arrays.bitmaps;
+    const std::vector<FrameRect>& rects = arrays.rects;
+    const std::vector<GifFrameControl>& controls = arrays.controls;
+    GifFrameSet frames = arrays.Set(true, true);
     PackedDib first;
     const int result = ReadGifFrames(&ReadGifFile, argv[1], nullptr, frames, &first);
 

@@ -297,6 +297,15 @@ def jpeg_seeds():
             subprocess.run(["cjpeg"] + args + ["-outfile", out, src], check=True)
             with open(out, "rb") as f:
                 write(folder, name, f.read())
+        # An EXIF block right after the start marker: big-endian TIFF whose
+        # first IFD holds a name tag, then Orientation 6 (turn clockwise).
+        with open(os.path.join(work, "baseline-420.jpg"), "rb") as f:
+            plain = f.read()
+        ifd = (struct.pack(">H", 2) + struct.pack(">HHIHH", 0x010F, 2, 4, 0, 0) +
+               struct.pack(">HHIHH", 0x0112, 3, 1, 6, 0) + struct.pack(">I", 0))
+        body = b"Exif\0\0MM" + struct.pack(">HI", 42, 8) + ifd
+        write("jpeg", "exif-orientation-6.jpg",
+              plain[:2] + b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body + plain[2:])
 
 
 if __name__ == "__main__":

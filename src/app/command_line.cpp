@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "model/file_kind.h"
 #include "model/path_helpers.h"
@@ -29,22 +30,29 @@ std::string AbsoluteFolder(const std::string& argument, const std::string& worki
     return folder;
 }
 
-// Empty when `folder` is an existing folder; else why not.
-std::string FolderProblem(const std::string& folder) {
+enum class Operand { Folder, File, Problem };
+
+// What `path` names: a folder, a regular file, or neither (`problem` says why).
+Operand OperandAt(const std::string& path, std::string& problem) {
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? "no such folder" : std::strerror(errno);
-    return S_ISDIR(st.st_mode) ? std::string() : "not a folder";
+    if (::stat(path.c_str(), &st) != 0) {
+        problem = errno == ENOENT || errno == ENOTDIR ? "no such file or folder" : std::strerror(errno);
+        return Operand::Problem;
+    }
+    if (S_ISDIR(st.st_mode)) return Operand::Folder;
+    if (S_ISREG(st.st_mode)) return Operand::File;
+    problem = "not a folder or a regular file";
+    return Operand::Problem;
 }
 
 }  // namespace
 
 int KindFromArgument(std::string_view text) { return KindFromName(text); }
 
-CommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& workingFolder) {
+CommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& workingFolder,
+                             const MciExtensionTable& mediaTable) {
     CommandLine result;
-    std::string folderArgument;
-    bool haveFolder = false;
+    std::vector<std::string> operands;
     std::string kindArgument;
     bool haveKind = false;
     bool optionsEnded = false;
@@ -73,34 +81,54 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const std::strin
             }
             continue;
         }
-        if (haveFolder) return Failure("only one FOLDER can be given ('" + std::string(arg) + "' is one too many)", true);
-        folderArgument = std::string(arg);
-        haveFolder = true;
+        operands.emplace_back(arg);
     }
     if (result.action == CommandLine::Action::Paths) return result;
 
+    const bool haveOperand = !operands.empty();
     if (haveKind) {
         result.start.kind = KindFromArgument(kindArgument);
         if (result.start.kind < 0)
             return Failure("unknown kind '" + kindArgument + "' (use " + KindChoices() + ")");
-        if (!haveFolder) return Failure("--kind needs a FOLDER to search", true);
+        if (!haveOperand) return Failure("--kind needs a FOLDER to search", true);
     }
-    if (haveFolder) {
-        if (folderArgument.empty()) return Failure("the FOLDER is empty");
-        result.start.folder = AbsoluteFolder(folderArgument, workingFolder);
-        const std::string problem = FolderProblem(result.start.folder);
-        if (!problem.empty()) return Failure(folderArgument + ": " + problem);
+    if (!haveOperand) return result;
+    const std::string& first = operands.front();
+    if (first.empty()) return Failure("the FOLDER is empty");
+    const std::string path = AbsoluteFolder(first, workingFolder);
+    std::string problem;
+    switch (OperandAt(path, problem)) {
+    case Operand::Problem:
+        return Failure(first + ": " + problem);
+    case Operand::Folder:
+        if (operands.size() > 1)
+            return Failure("only one FOLDER can be given ('" + operands[1] + "' is one too many)", true);
+        result.start.folder = path;
+        return result;
+    case Operand::File:
+        break;
     }
+    // A file: its folder, searched for its kind, and the file shown.
+    if (!haveKind) {
+        result.start.kind = KindOfFile(path, mediaTable);
+        if (result.start.kind < 0) return Failure(first + ": not a kind of file Peekar searches for", true);
+    }
+    const std::string folder = PathFolder(path);
+    result.start.folder = folder.empty() ? "/" : folder;
+    result.start.file = path;
     return result;
 }
 
-std::string_view UsageText() { return "usage: peekar [--kind KIND] [FOLDER]\n"; }
+std::string_view UsageText() { return "usage: peekar [--kind KIND] [FOLDER | FILE...]\n"; }
 
 std::string HelpText() {
-    return "usage: peekar [--kind KIND] [FOLDER]\n"
+    return "usage: peekar [--kind KIND] [FOLDER | FILE...]\n"
            "A quick viewer for the icons, cursors, pictures, sounds and videos of a folder tree.\n"
            "\n"
            "  FOLDER         start with FOLDER in the folder list, as the last folder used\n"
+           "  FILE           search the FILE's folder for its kind (by its extension) and show\n"
+           "                 it: the picture, its first icon marked in the grid, or the sound\n"
+           "                 or video selected; of several FILEs the first decides\n"
            "  --kind KIND    pick KIND and search FOLDER at once; KIND is a row " + KindRowRange() + " or one of\n"
            "                 " + KindNameList() + "\n"
            "  --paths        print where the help page, media table, settings and wallpaper\n"

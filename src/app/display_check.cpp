@@ -1,5 +1,9 @@
 #include "app/display_check.h"
 
+#include <QDir>
+#include <QLibraryInfo>
+#include <QStringList>
+
 #include <cstdlib>
 #include <string_view>
 #include <sys/stat.h>
@@ -38,14 +42,40 @@ bool WaylandUsable(const std::string& display) {
 
 }  // namespace
 
-std::string DisplayProblem() {
+PlatformChoice ChoosePlatform(bool waylandPlatformInstalled) {
+    PlatformChoice choice;
     // An explicit platform (offscreen, vnc, ...) is the user's choice.
-    if (!Env("QT_QPA_PLATFORM").empty()) return {};
+    if (!Env("QT_QPA_PLATFORM").empty()) return choice;
     const std::string x = Env("DISPLAY");
     const std::string wayland = Env("WAYLAND_DISPLAY");
-    if (XDisplayUsable(x) || WaylandUsable(wayland)) return {};
-    if (x.empty() && wayland.empty()) return "no display found";
-    return "the display " + (x.empty() ? wayland : x) + " cannot be reached";
+    if (XDisplayUsable(x)) {
+        choice.platform = "xcb";
+        return choice;
+    }
+    if (WaylandUsable(wayland)) {
+        if (!waylandPlatformInstalled) {
+            choice.problem = "the display " + wayland +
+                             " is Wayland only, and Qt's Wayland platform (qt6-wayland) is not installed";
+            return choice;
+        }
+        choice.platform = "wayland";
+        choice.note = "running on Wayland without X11: windows open where Wayland places them and "
+                      "'always on top' has no effect (set DISPLAY to use XWayland)";
+        return choice;
+    }
+    if (x.empty() && wayland.empty()) {
+        choice.problem = "no display found";
+    } else {
+        choice.problem = "the display " + (x.empty() ? wayland : x) + " cannot be reached";
+    }
+    return choice;
 }
+
+bool WaylandPlatformInstalled() {
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files).isEmpty();
+}
+
+std::string DisplayProblem() { return ChoosePlatform(true).problem; }
 
 }  // namespace peekar

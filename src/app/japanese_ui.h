@@ -19,9 +19,20 @@ QStringList JapaneseUiFamilies();
 // at the size of `base`; `base` itself when none is.
 QFont JapaneseUiFont(const QFont& base);
 
-// Installs Qt's Japanese translations (qtbase_ja) and the Japanese font on
-// the application. False when the translations could not be loaded (the
-// font is set in any case).
+// Installs Qt's Japanese translations (qtbase_ja), our own Japanese for the
+// few texts of Qt's file dialog that qtbase_ja lacks ("Folder", "Drive"...),
+// and the Japanese font on the application. False when qtbase_ja could not
+// be loaded (the font and our texts are set in any case).
 bool InstallJapaneseUi(QApplication& app);
+
+// Whether the environment names no locale (LC_ALL, LANG, LC_TIME and
+// LC_NUMERIC each unset, empty, "C" or "POSIX").
+bool NoLocaleChosen();
+
+// Before the application is made: where no locale is chosen, makes Japanese
+// the system locale (LANG=ja_JP.UTF-8), so that what Qt formats with it, the
+// file dialog's sizes, dates and month names, is Japanese too. True when it
+// did.
+bool ChooseJapaneseLocaleWhenNoneChosen();
 
 }  // namespace peekar

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "panel/folder_list_box.h"
 #include "viewer/command_event.h"
 
 namespace peekar {
@@ -37,8 +38,10 @@ QWidget* TargetWidget(QObject* watched) {
 // (popups and the menu bar) are the system's own too: there Enter and Escape
 // keep their usual meaning, so Escape closes a menu and Enter runs the
 // highlighted item.
-bool KeepsEnterAndEscape(const QWidget* w) {
+bool KeepsEnterAndEscape(const QWidget* w, const QKeyEvent* key) {
     if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w)) return true;
+    // A list that opens its entry on Enter (the folder list) takes Enter.
+    if (w && key->key() != Qt::Key_Escape && w->property(kTakesEnterProperty).toBool()) return true;
     const QWidget* top = w ? w->window() : nullptr;
     return qobject_cast<const QMessageBox*>(top) || qobject_cast<const QFileDialog*>(top);
 }
@@ -54,7 +57,7 @@ bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     QWidget* target = TargetWidget(watched);
 
-    if (IsEnterOrEscape(key) && !KeepsEnterAndEscape(target)) {
+    if (IsEnterOrEscape(key) && !KeepsEnterAndEscape(target, key)) {
         // Accepting the override keeps Enter/Escape from firing as a shortcut;
         // the key press that follows is then dropped here too.
         if (type == QEvent::ShortcutOverride) event->accept();

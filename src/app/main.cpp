@@ -12,6 +12,8 @@
 #include "model/build_info.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/japanese_ui.h"
+#include "model/mci_extensions.h"
 #include "model/path_helpers.h"
 #include "model/program_paths.h"
 #include "app/viewer_app.h"
@@ -52,7 +54,12 @@ int PrintPaths(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using Action = peekar::CommandLine::Action;
-    const peekar::CommandLine command = peekar::ParseCommandLine(argc, argv, WorkingFolder());
+    // A FILE's kind may be a media kind, which the media table decides.
+    peekar::MciExtensionTable mediaTable;
+    peekar::LoadMciExtensions(mediaTable, peekar::ReadMediaTableSection(
+                                              peekar::SettingsFolder(),
+                                              peekar::DataFolderFor(peekar::ProgramFolder(), peekar::kMediaTableFileName)));
+    const peekar::CommandLine command = peekar::ParseCommandLine(argc, argv, WorkingFolder(), mediaTable);
     switch (command.action) {
         case Action::Help:
             std::fputs(peekar::HelpText().data(), stdout);
@@ -74,14 +81,29 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with EFBIG and the user is told,
     // instead of the program being killed.
     std::signal(SIGXFSZ, SIG_IGN);
-    const std::string problem = peekar::DisplayProblem();
-    if (!problem.empty()) {
-        std::fprintf(stderr, "peekar: %s; start it under a virtual display with: xvfb-run -a %s\n", problem.c_str(),
-                     argc > 0 ? argv[0] : "peekar");
+    // Where no locale is chosen, Qt formats sizes and dates in Japanese too.
+    // First of all: Qt reads the system locale once, at its first use.
+    peekar::ChooseJapaneseLocaleWhenNoneChosen();
+    const peekar::PlatformChoice display = peekar::ChoosePlatform(peekar::WaylandPlatformInstalled());
+    if (!display.problem.empty()) {
+        std::fprintf(stderr, "peekar: %s; start it under a virtual display with: xvfb-run -a %s\n",
+                     display.problem.c_str(), argc > 0 ? argv[0] : "peekar");
         return 1;
     }
-    // The command line has been read; the toolkit gets only the program name.
-    int toolkitArgc = 1;
-    peekar::CViewerApp app(toolkitArgc, argv);
+    if (!display.note.empty()) std::fprintf(stderr, "peekar: %s\n", display.note.c_str());
+    // The command line has been read; the toolkit gets the program name and
+    // the platform chosen (given as an argument, so that programs started
+    // from here make their own choice).
+    std::string platform = display.platform;
+    char programName[] = "peekar";
+    char platformOption[] = "-platform";
+    std::vector<char*> toolkitArgs{argc > 0 ? argv[0] : programName};
+    if (!platform.empty()) {
+        toolkitArgs.push_back(platformOption);
+        toolkitArgs.push_back(platform.data());
+    }
+    toolkitArgs.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitArgs.size()) - 1;
+    peekar::CViewerApp app(toolkitArgc, toolkitArgs.data());
     return app.Run(command.start);
 }

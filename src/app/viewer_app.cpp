@@ -76,11 +76,11 @@ CViewerApp::~CViewerApp() = default;
 
 int CViewerApp::Run(const StartRequest& start) {
     SetProgramPaths(m_settings);
-    const std::string notice = LoadSettings(m_settings);
-    if (!notice.empty()) std::fprintf(stderr, "peekar: %s\n", notice.c_str());
+    for (const std::string& notice : LoadSettings(m_settings)) std::fprintf(stderr, "peekar: %s\n", notice.c_str());
     if (!start.folder.empty()) m_settings.LastAccessPath = start.folder;
 
     auto panel = std::make_unique<CPanelDlg>(m_settings);
+    if (!start.file.empty()) panel->ShowFileAfterSearch(start.file);
     if (start.kind >= 0) {
         // As the user would: pick the kind, then press the search button,
         // once the panel's modal run has begun.

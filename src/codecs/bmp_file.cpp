@@ -1,5 +1,6 @@
 #include "codecs/bmp_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -8,7 +9,6 @@
 #include "codecs/colour_reducer.h"
 #include "codecs/size_budget.h"
 #include "codecs/dib_raster.h"
-#include "platform/file_replace.h"
 
 namespace peekar {
 
@@ -147,37 +147,31 @@ bool MakeBmpFileHeader(std::uint64_t headerAreaSize, std::uint64_t pixelsSize,
     return true;
 }
 
-bool WriteBmpFile(const std::string& path, ByteSpan headerArea, ByteSpan pixels) {
-    std::uint8_t header[kFileHeaderSize];
-    if (!MakeBmpFileHeader(headerArea.size(), pixels.size(), header)) return false;
-    return ReplaceFile(path, {ByteSpan(header), headerArea, pixels});
-}
-
-bool WritePackedDibFile(const std::string& path, const PackedDib& dib) {
-    const ByteSpan bytes(dib.bytes.data(), dib.bytes.size());
-    const std::optional<std::size_t> offset = PackedDibPixelOffset(bytes);
-    if (!offset) return false;
-    return WriteBmpFile(path, bytes.first(*offset), bytes.subspan(*offset));
+bool BmpAccepted(ByteSpan head, std::uint64_t fileSize) {
+    std::uint16_t type = 0;
+    std::uint32_t offBits = 0;
+    if (!ReadLe16(head, 0, type) || type != kBm) return false;
+    if (!ReadLe32(head, 10, offBits)) return false;
+    // The pixels must start inside the file and after the file header.
+    if (offBits >= fileSize || offBits < kFileHeaderSize + 4) return false;
+    // The size is read from the header area only (bfOffBits - 14 bytes).
+    const std::size_t area = std::min<std::size_t>(offBits - kFileHeaderSize, head.size() - kFileHeaderSize);
+    std::uint64_t width = 0, height = 0;
+    DeclaredSize(head.subspan(kFileHeaderSize, area), width, height);
+    return CheckedSize(width, height * 4).has_value();
 }
 
 int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* palette,
-            int reduce, const std::string* copyPath, PackedDib* packedDibOut, bool* readable,
+            int reduce, BmpCopySink* copySink, PackedDib* packedDibOut, bool* readable,
             CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
     if (readable) *readable = false;
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
 
-    std::uint16_t type = 0;
+    if (!BmpAccepted(file.first(std::min(file.size(), kBmpDecidingBytes)), file.size())) return 0;
     std::uint32_t offBits = 0;
-    if (!ReadLe16(file, 0, type) || type != kBm) return 0;
-    if (!ReadLe32(file, 10, offBits)) return 0;
-    // The pixels must start inside the file and after the file header.
-    if (offBits >= file.size() || offBits < kFileHeaderSize + 4) return 0;
-
+    ReadLe32(file, 10, offBits);
     const ByteSpan headerBytes = file.subspan(kFileHeaderSize, offBits - kFileHeaderSize);
-    std::uint64_t width = 0, height = 0;
-    DeclaredSize(headerBytes, width, height);
-    if (!CheckedSize(width, height * 4)) return 0;
 
     // Files whose pixels start before byte 54 (12-byte core headers) have no
     // 40-byte info header; they take the path of a file with a colour table
@@ -217,8 +211,8 @@ int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* pal
         }
     }
 
-    if (copyPath) {
-        const bool written = WriteBmpFile(*copyPath, area, data);
+    if (copySink) {
+        const bool written = copySink->Keep(area, data);
         if (copyOutcome) *copyOutcome = written ? CopyOutcome::Written : CopyOutcome::Failed;
     }
     if (packedDibOut) {

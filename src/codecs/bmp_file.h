@@ -1,12 +1,12 @@
 // The BMP loader used by the viewer and the wallpaper command (over a file's
 // bytes; ReadBmpFile in files/picture_files.h reads them from a path), and
-// the writing of BMP files (14-byte file header + a packed DIB).
+// the 14-byte file header of BMP files (files/bmp_files.h writes them).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
+#include "codecs/bmp_copy_sink.h"
 #include "codecs/byte_reader.h"
 #include "codecs/decode_cancel.h"
 #include "codecs/packed_dib.h"
@@ -18,14 +18,14 @@ namespace peekar {
 // made, 0 otherwise. Absent arguments are null. bitmap receives the picture
 // as the display shows it (needs dc too); palette the palette that goes with
 // it; reduce == 1 reduces a 24-bit picture without a colour table to 256
-// colours; copyPath, when given, receives the picture as loaded (reduced if
-// it was) as a BMP file; packedDibOut the same as a packed DIB (emptied
+// colours; copySink, when given, receives the picture as loaded (reduced if
+// it was) as the body of a BMP file; packedDibOut the same as a packed DIB (emptied
 // first). A readable file without bitmap or dc gives 0 but still makes the
 // copy and the packed DIB. copyOutcome, when given, tells what became of the
 // copy. `readable`, when given, tells whether the bytes were a BMP the loader
 // accepted (the copy and packed DIB made).
 int LoadBmp(ByteSpan file, Raster* bitmap, const DeviceContext* dc, Palette* palette,
-            int reduce, const std::string* copyPath, PackedDib* packedDibOut,
+            int reduce, BmpCopySink* copySink, PackedDib* packedDibOut,
             bool* readable = nullptr, CopyOutcome* copyOutcome = nullptr);
 
 // What became of a picture loaded for the screen.
@@ -51,20 +51,22 @@ bool BmpOverBudget(ByteSpan file);
 
 inline constexpr std::size_t kBmpFileHeaderSize = 14;
 
+// Bytes from the start of a BMP file that decide whether LoadBmp accepts it
+// unreduced: the file header and the picture size the header declares.
+inline constexpr std::size_t kBmpDecidingBytes = kBmpFileHeaderSize + 12;
+
+// Whether LoadBmp accepts a file of `fileSize` bytes that begins with
+// `head` (its first min(fileSize, kBmpDecidingBytes) bytes): "BM", pixels
+// that start inside the file after the file header, and a declared picture
+// within the memory budget. An accepted file gives its copy and packed DIB
+// (reduced or not) whatever its pixels hold.
+bool BmpAccepted(ByteSpan head, std::uint64_t fileSize);
+
 // The 14-byte file header of a BMP file whose header area (info header,
 // masks, colour table) and pixel data have these sizes: "BM", the file's
 // size, reserved words 0, bfOffBits = 14 + header area size. False when the
 // file would pass the 4 GiB the header can state.
 bool MakeBmpFileHeader(std::uint64_t headerAreaSize, std::uint64_t pixelsSize,
                        std::uint8_t (&header)[kBmpFileHeaderSize]);
-
-// Writes a BMP file: the file header (bfOffBits = 14 + header area size),
-// the header area (info header, masks, colour table) and the pixel data.
-// The file is written whole or not at all; false when it cannot be.
-bool WriteBmpFile(const std::string& path, ByteSpan headerArea, ByteSpan pixels);
-
-// Writes a packed DIB as a BMP file, its header area ending where its pixel
-// rows begin. False when the block is not a usable DIB or writing fails.
-bool WritePackedDibFile(const std::string& path, const PackedDib& dib);
 
 }  // namespace peekar

@@ -122,8 +122,8 @@ bool PrepareDib8(DibOutput& out, std::uint16_t width, std::uint16_t height) {
 }
 
 bool FinishDib24(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* palette,
-                 const std::string* copyPath, PackedDib* packedDibOut) {
-    if (out.header24.biBitCount != 24 || out.pixels24.size() != out.size24) return !copyPath;
+                 BmpCopySink* copySink, PackedDib* packedDibOut) {
+    if (out.header24.biBitCount != 24 || out.pixels24.size() != out.size24) return !copySink;
     std::uint8_t header[40];
     out.header24.Write(header);
     const ByteSpan pixels(out.pixels24.data(), out.pixels24.size());
@@ -131,17 +131,17 @@ bool FinishDib24(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* 
         if (palette) *palette = Palette{{}, true};
         MakeBitmap(header, pixels, *bitmap);
     }
-    const bool written = !copyPath || WriteBmpFile(*copyPath, header, pixels);
+    const bool written = !copySink || copySink->Keep(header, pixels);
     if (packedDibOut) MakePackedDib(header, pixels, *packedDibOut);
     return written;
 }
 
 bool FinishDib8(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* palette,
-                const std::string* copyPath, PackedDib* packedDibOut) {
+                BmpCopySink* copySink, PackedDib* packedDibOut) {
     if (out.header8.size() < kHeaderSize8 || out.pixels24.empty() ||
         out.pixels24.size() < out.size24 ||
         out.pixels8.size() < static_cast<std::size_t>(out.stride8) * out.height) {
-        return !copyPath;
+        return !copySink;
     }
     ColourReducer& reducer = TheColourReducer();
     reducer.CountColours(out.pixels24.data(), out.width, out.height);
@@ -174,7 +174,7 @@ bool FinishDib8(DibOutput& out, const DeviceContext*, Raster* bitmap, Palette* p
     const ByteSpan header(out.header8.data(), kHeaderSize8);
     const ByteSpan pixels(out.pixels8.data(), out.pixels8.size());
     if (bitmap) MakeBitmap(header, pixels, *bitmap);
-    const bool written = !copyPath || WriteBmpFile(*copyPath, header, pixels);
+    const bool written = !copySink || copySink->Keep(header, pixels);
     if (packedDibOut) MakePackedDib(header, pixels, *packedDibOut);
     return written;
 }

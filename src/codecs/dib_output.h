@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "codecs/bmp_copy_sink.h"
 #include "codecs/packed_dib.h"
 #include "platform/zeroed_bytes.h"
 #include "codecs/raster.h"
@@ -35,13 +35,13 @@ bool PrepareDib24(DibOutput& out, std::uint16_t width, std::uint16_t height);
 bool ShapeDib24(DibOutput& out, std::uint16_t width, std::uint16_t height);
 bool PrepareDib8(DibOutput& out, std::uint16_t width, std::uint16_t height);
 
-// dc, bitmap, palette, copyPath and packedDibOut may each be null (absent),
+// dc, bitmap, palette, copySink and packedDibOut may each be null (absent),
 // with the meanings they have for LoadBmp. Each returns false when a
 // copy was asked for and not written.
 bool FinishDib24(DibOutput& out, const DeviceContext* dc, Raster* bitmap, Palette* palette,
-                 const std::string* copyPath, PackedDib* packedDibOut);
+                 BmpCopySink* copySink, PackedDib* packedDibOut);
 bool FinishDib8(DibOutput& out, const DeviceContext* dc, Raster* bitmap, Palette* palette,
-                const std::string* copyPath, PackedDib* packedDibOut);
+                BmpCopySink* copySink, PackedDib* packedDibOut);
 void ReleaseDibOutput(DibOutput& out);
 
 // The 24-bit packed DIB FinishDib24 makes for a decoded picture, made from

@@ -11,6 +11,7 @@
 #include "codecs/gif_file.h"
 #include "codecs/gif_lzw.h"
 #include "codecs/gif_pixels.h"
+#include "codecs/icon_byte_source.h"
 #include "platform/zeroed_bytes.h"
 #include "codecs/size_budget.h"
 #include "codecs/dib_raster.h"
@@ -27,9 +28,48 @@ constexpr std::size_t kMinimumFileSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kColourTableSize = 256 * 4;
 
+// The bytes the walk looks at: straight from a buffer, or from a source
+// read a window at a time, so that a file need not be held whole. A window
+// holds at least the longest piece the walk asks for at once (a colour
+// table of 768 bytes). A source that can no longer be read (a file that
+// shrank) ends where the read failed.
+class ByteWindow {
+public:
+    explicit ByteWindow(ByteSpan bytes) : m_bytes(bytes), m_size(bytes.size()) {}
+    explicit ByteWindow(const ByteSource& source) : m_source(&source), m_size(source.Size()) {}
+
+    std::uint64_t size() const { return m_size; }
+
+    // [pos, pos + count), or null when it is not all there.
+    const std::uint8_t* At(std::uint64_t pos, std::size_t count) {
+        if (!RangeFits(m_size, pos, count)) return nullptr;
+        if (!m_source) return m_bytes.data() + pos;
+        if (pos >= m_start && pos + count <= m_start + m_filled) return m_buffer.get() + (pos - m_start);
+        if (!m_buffer) m_buffer = std::make_unique<std::uint8_t[]>(kWindowBytes);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowBytes, m_size - pos));
+        if (!m_source->Read(pos, n, m_buffer.get())) {
+            m_size = pos;
+            m_filled = 0;
+            return nullptr;
+        }
+        m_start = pos;
+        m_filled = n;
+        return m_buffer.get();
+    }
+
+private:
+    static constexpr std::size_t kWindowBytes = 256 * 1024;
+    ByteSpan m_bytes;
+    const ByteSource* m_source = nullptr;
+    std::uint64_t m_size = 0;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::uint64_t m_start = 0;
+    std::size_t m_filled = 0;
+};
+
 class CGifDecoder {
 public:
-    CGifDecoder(ByteSpan data, GifFrameSet* frameSet, PackedDib* firstFrameDib,
+    CGifDecoder(ByteWindow& data, GifFrameSet* frameSet, PackedDib* firstFrameDib,
                 const GifLimits& limits)
         : m_data(data), m_frameSet(frameSet), m_firstFrameDib(firstFrameDib), m_limits(limits) {}
 
@@ -42,11 +82,8 @@ public:
 
 private:
     bool Cancelled() const { return m_frameSet && DecodeCancelled(m_frameSet->cancel); }
-    bool Fits(std::size_t pos, std::size_t count) const {
-        return RangeFits(m_data.size(), pos, count);
-    }
     // Steps over (or, when decoding, feeds) data sub-blocks from pos on.
-    void SubBlocks(std::size_t& pos, bool feed);
+    void SubBlocks(std::uint64_t& pos, bool feed);
     bool WantsDecoding(int minimumCodeSize);
     bool MakeFrameBuffers(int minimumCodeSize);
     bool MakeFrameBlock(int minimumCodeSize);
@@ -64,11 +101,14 @@ private:
         }
     }
 
-    ByteSpan m_data;
+    ByteWindow& m_data;
     GifFrameSet* m_frameSet;
     PackedDib* m_firstFrameDib;
     GifLimits m_limits;
 
+    // Colour tables are copied out of the bytes, which a window may drop.
+    std::uint8_t m_globalBytes[3 * 256] = {};
+    std::uint8_t m_localBytes[3 * 256] = {};
     const std::uint8_t* m_globalTable = nullptr;
     int m_globalCount = 0;
     const std::uint8_t* m_activeTable = nullptr;
@@ -102,23 +142,28 @@ private:
 };
 
 int CGifDecoder::Walk() {
-    const std::uint8_t* d = m_data.data();
-    std::size_t pos = 0;
+    std::uint64_t pos = 0;
     while (pos < m_data.size()) {
-        switch (d[pos]) {
+        const std::uint8_t* at = m_data.At(pos, 1);
+        if (!at) return kResultOk;
+        switch (*at) {
         case 0x47: {  // header: signature, version, logical screen descriptor
-            if (!Fits(pos, 6)) return kResultOk;
-            if (std::memcmp(d + pos, "GIF87a", 6) != 0 && std::memcmp(d + pos, "GIF89a", 6) != 0)
+            const std::uint8_t* d = m_data.At(pos, 6);
+            if (!d) return kResultOk;
+            if (std::memcmp(d, "GIF87a", 6) != 0 && std::memcmp(d, "GIF89a", 6) != 0)
                 return kResultMalformed;
-            if (!Fits(pos, 13)) return kResultOk;
-            const std::uint8_t packed = d[pos + 10];
+            d = m_data.At(pos, 13);
+            if (!d) return kResultOk;
+            const std::uint8_t packed = d[10];
             pos += 13;
             m_globalTable = nullptr;
             m_globalCount = 0;
             if (packed & 0x80) {
                 const int count = 2 << (packed & 7);
-                if (!Fits(pos, 3 * static_cast<std::size_t>(count))) return kResultOk;
-                m_globalTable = d + pos;
+                const std::uint8_t* table = m_data.At(pos, 3 * static_cast<std::size_t>(count));
+                if (!table) return kResultOk;
+                std::memcpy(m_globalBytes, table, 3 * static_cast<std::size_t>(count));
+                m_globalTable = m_globalBytes;
                 m_globalCount = count;
                 pos += 3 * static_cast<std::size_t>(count);
             }
@@ -127,15 +172,17 @@ int CGifDecoder::Walk() {
             break;
         }
         case 0x21: {  // extension
-            if (!Fits(pos, 2)) return kResultOk;
+            const std::uint8_t* d = m_data.At(pos, 2);
+            if (!d) return kResultOk;
             std::size_t fixed = 0;
-            switch (d[pos + 1]) {
+            switch (d[1]) {
             case 0xF9:  // graphic control: delay, transparency and disposal
-                if (!Fits(pos, 8)) return kResultOk;
-                m_delay = Le16(d + pos + 4);
-                m_control.transparent = (d[pos + 3] & 1) != 0;
-                m_control.transparentIndex = d[pos + 6];
-                m_control.disposal = static_cast<std::uint8_t>((d[pos + 3] >> 2) & 7);
+                d = m_data.At(pos, 8);
+                if (!d) return kResultOk;
+                m_delay = Le16(d + 4);
+                m_control.transparent = (d[3] & 1) != 0;
+                m_control.transparentIndex = d[6];
+                m_control.disposal = static_cast<std::uint8_t>((d[3] >> 2) & 7);
                 pos += 8;
                 continue;
             case 0x01: fixed = 15; break;  // plain text
@@ -143,26 +190,29 @@ int CGifDecoder::Walk() {
             case 0xFE: fixed = 2; break;   // comment
             default: return kResultMalformed;
             }
-            if (!Fits(pos, fixed)) return kResultOk;
+            if (!m_data.At(pos, fixed)) return kResultOk;
             pos += fixed;
             SubBlocks(pos, false);
             break;
         }
         case 0x2C: {  // image descriptor
-            if (!Fits(pos, 10)) return kResultOk;
-            m_left = Le16(d + pos + 1);
-            m_top = Le16(d + pos + 3);
-            m_width = Le16(d + pos + 5);
-            m_height = Le16(d + pos + 7);
-            const std::uint8_t packed = d[pos + 9];
+            const std::uint8_t* d = m_data.At(pos, 10);
+            if (!d) return kResultOk;
+            m_left = Le16(d + 1);
+            m_top = Le16(d + 3);
+            m_width = Le16(d + 5);
+            m_height = Le16(d + 7);
+            const std::uint8_t packed = d[9];
             m_interlaced = (packed & 0x40) != 0;
             pos += 10;
             m_activeTable = m_globalTable;
             m_activeCount = m_globalCount;
             if (packed & 0x80) {
                 const int count = 2 << (packed & 7);
-                if (!Fits(pos, 3 * static_cast<std::size_t>(count))) return kResultOk;
-                m_activeTable = d + pos;
+                const std::uint8_t* table = m_data.At(pos, 3 * static_cast<std::size_t>(count));
+                if (!table) return kResultOk;
+                std::memcpy(m_localBytes, table, 3 * static_cast<std::size_t>(count));
+                m_activeTable = m_localBytes;
                 m_activeCount = count;
                 pos += 3 * static_cast<std::size_t>(count);
             }
@@ -174,7 +224,7 @@ int CGifDecoder::Walk() {
         default: {  // image data, starting with its LZW minimum code size
             if (!m_haveDescriptor) return kResultMalformed;
             if (Cancelled()) return kDecodeCancelled;
-            const int minimumCodeSize = d[pos];
+            const int minimumCodeSize = *at;
             ++pos;
             const bool decode = WantsDecoding(minimumCodeSize) && MakeFrameBuffers(minimumCodeSize);
             if (decode) {
@@ -198,13 +248,15 @@ int CGifDecoder::Walk() {
 // Data sub-blocks: a length byte n and n bytes, until a length of 0 (which
 // is consumed) or the end of the data. When decoding, the blocks' bytes are
 // joined in a small staging buffer so the LZW decoder reads long runs.
-void CGifDecoder::SubBlocks(std::size_t& pos, bool feed) {
-    const std::size_t size = m_data.size();
+void CGifDecoder::SubBlocks(std::uint64_t& pos, bool feed) {
     std::size_t staged = 0;
-    while (pos < size) {
-        const std::size_t n = m_data[pos++];
+    while (pos < m_data.size()) {
+        const std::uint8_t* length = m_data.At(pos, 1);
+        if (!length) break;
+        const std::size_t n = *length;
+        ++pos;
         if (n == 0) break;
-        const std::size_t avail = n <= size - pos ? n : size - pos;
+        const std::size_t avail = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_data.size() - pos));
         if (feed) {
             if (staged + avail > kStageBytes) {
                 m_lzw.Feed(m_stage.get(), staged, m_writer);
@@ -212,7 +264,9 @@ void CGifDecoder::SubBlocks(std::size_t& pos, bool feed) {
                 // A large frame is stopped between runs of its data.
                 if (Cancelled()) return;
             }
-            std::memcpy(m_stage.get() + staged, m_data.data() + pos, avail);
+            const std::uint8_t* bytes = m_data.At(pos, avail);
+            if (!bytes) break;  // the source ended early
+            std::memcpy(m_stage.get() + staged, bytes, avail);
             staged += avail;
         }
         pos += avail;
@@ -343,21 +397,15 @@ void CGifDecoder::ClearTransparentAlpha(Raster& raster) const {
     }
 }
 
-}  // namespace
-
-int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
-              PackedDib* firstFrameDib) {
-    return DecodeGif(file, dc, frameSet, firstFrameDib, GifLimits{});
-}
-
 // The frames are made for a true-colour screen: each frame's own palette
 // holds every colour it uses, so the device context changes nothing.
-int DecodeGif(ByteSpan file, const DeviceContext*, GifFrameSet* frameSet,
-              PackedDib* firstFrameDib, const GifLimits& limits) {
+int Decode(ByteWindow& file, GifFrameSet* frameSet, PackedDib* firstFrameDib, const GifLimits& limits) {
     if (firstFrameDib) firstFrameDib->clear();
     if (frameSet) frameSet->frameCount = 0;
     if (file.size() < kMinimumFileSize) return kResultCannotOpen;
-    if (std::memcmp(file.data(), "GIF", 3) != 0) return kResultMalformed;
+    const std::uint8_t* signature = file.At(0, 3);
+    if (!signature) return kResultCannotOpen;
+    if (std::memcmp(signature, "GIF", 3) != 0) return kResultMalformed;
     std::optional<CGifDecoder> decoder;
     int result = kResultOk;
     try {
@@ -370,6 +418,29 @@ int DecodeGif(ByteSpan file, const DeviceContext*, GifFrameSet* frameSet,
     }
     if (frameSet) frameSet->frameCount = decoder ? decoder->imageCount() : 0;
     return result;
+}
+
+}  // namespace
+
+int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
+              PackedDib* firstFrameDib) {
+    return DecodeGif(file, dc, frameSet, firstFrameDib, GifLimits{});
+}
+
+int DecodeGif(ByteSpan file, const DeviceContext*, GifFrameSet* frameSet,
+              PackedDib* firstFrameDib, const GifLimits& limits) {
+    ByteWindow window(file);
+    return Decode(window, frameSet, firstFrameDib, limits);
+}
+
+int DecodeGif(const ByteSource& file, GifFrameSet* frameSet, const GifLimits& limits) {
+    try {
+        ByteWindow window(file);
+        return Decode(window, frameSet, nullptr, limits);
+    } catch (const std::bad_alloc&) {
+        if (frameSet) frameSet->frameCount = 0;
+        return kResultNoMemory;
+    }
 }
 
 bool MakeGifFrameSlots(GifFrameSet& frames, int count, const GifLimits& limits) {
@@ -398,6 +469,27 @@ bool MakeGifFrameSlots(GifFrameSet& frames, int count, const GifLimits& limits) 
         return false;
     }
     return true;
+}
+
+GifFrameSet GifFrames::Set(bool pictures, bool transparentAlpha) {
+    GifFrameSet set;
+    set.bitmaps = &bitmaps;
+    set.rects = &rects;
+    set.delays = &delays;
+    if (pictures) {
+        set.palettes = &palettes;
+        set.controls = &controls;
+    }
+    set.transparentAlpha = transparentAlpha;
+    return set;
+}
+
+void GifFrames::Release() {
+    std::vector<Raster>().swap(bitmaps);
+    std::vector<Palette>().swap(palettes);
+    std::vector<FrameRect>().swap(rects);
+    std::vector<std::uint32_t>().swap(delays);
+    std::vector<GifFrameControl>().swap(controls);
 }
 
 }  // namespace peekar

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "codecs/byte_reader.h"
 #include "codecs/decode_cancel.h"
+#include "codecs/icon_byte_source.h"
 #include "codecs/packed_dib.h"
 #include "codecs/size_budget.h"
 #include "codecs/raster.h"
@@ -65,6 +65,24 @@ struct GifFrameSet {
     const DecodeCancelFlag* cancel = nullptr;
 };
 
+// The arrays of a decoding call, owned in one place: the caller counts the
+// images, makes the slots (MakeGifFrameSlots) and decodes, each time through
+// Set().
+struct GifFrames {
+    std::vector<Raster> bitmaps;
+    std::vector<Palette> palettes;
+    std::vector<FrameRect> rects;
+    std::vector<std::uint32_t> delays;
+    std::vector<GifFrameControl> controls;
+
+    // A frame set over these arrays. With `pictures` false the frames get no
+    // bitmap, palette or control (their blocks go only to a frameDibSink):
+    // the bitmap slots then only say which frames are to be decoded.
+    GifFrameSet Set(bool pictures = true, bool transparentAlpha = false);
+    // Empties every array and gives its memory back.
+    void Release();
+};
+
 // Largest total of decoded frame memory one call hands out (bitmaps,
 // palettes, frame records and PackedDib blocks together); frames beyond it
 // are counted but not decoded.
@@ -108,6 +126,11 @@ int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
               PackedDib* firstFrameDib);
 int DecodeGif(ByteSpan file, const DeviceContext* dc, GifFrameSet* frameSet,
               PackedDib* firstFrameDib, const GifLimits& limits);
+
+// The same over bytes read a window at a time (a file need not be held
+// whole; no first-frame block): for a caller that takes the frames as they
+// are decoded through frameDibSink.
+int DecodeGif(const ByteSource& file, GifFrameSet* frameSet, const GifLimits& limits = GifLimits{});
 
 // Makes the arrays of a decoding call for a file of `count` images, as the
 // viewer and peekar-tool make them: a rectangle and a control slot for

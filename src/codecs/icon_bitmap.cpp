@@ -323,6 +323,12 @@ IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height) {
                        width, height);
 }
 
+IconBitmap ScaleBlendedPixels(const std::uint32_t* colour, int width, int height, int toWidth,
+                              int toHeight) {
+    if (!colour || width <= 0 || height <= 0 || toWidth <= 0 || toHeight <= 0) return {};
+    return ScalePixels(PixelView{width, height, true, colour, nullptr}, toWidth, toHeight);
+}
+
 bool DecodeIconImageAt(ByteSpan bytes, int width, int height, IconBitmap& out,
                        IconDecodeBudget* budget) {
     if (width <= 0 || height <= 0) return false;

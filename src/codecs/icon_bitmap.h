@@ -57,4 +57,10 @@ int PeekIconImageDepth(ByteSpan head);
 // pixel, since their inverting pixels cannot be mixed.
 IconBitmap ScaleIconBitmap(const IconBitmap& in, int width, int height);
 
+// Scales width x height 0xAARRGGBB pixels kept elsewhere (a decoded
+// picture, top row first) to toWidth x toHeight as ScaleIconBitmap scales a
+// blended image, without a copy of the source.
+IconBitmap ScaleBlendedPixels(const std::uint32_t* colour, int width, int height, int toWidth,
+                              int toHeight);
+
 }  // namespace peekar

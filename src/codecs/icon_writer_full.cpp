@@ -1,17 +1,13 @@
 #include "codecs/icon_writer_full.h"
 
-#include <bit>
-#include <cstring>
+#include <utility>
 
 #include "codecs/byte_reader.h"
 #include "codecs/packed_dib.h"
-#include "codecs/png_library.h"
+#include "codecs/png_encoder.h"
 
 namespace peekar {
 namespace {
-
-// Pixels are 0xAARRGGBB words, which libpng reads and writes as B, G, R, A.
-static_assert(std::endian::native == std::endian::little);
 
 constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
@@ -46,26 +42,6 @@ Pixels ToPixels(const IconBitmap& b) {
     return p;
 }
 
-bool EncodePng(const Pixels& p, std::vector<std::uint8_t>& out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(p.width);
-    image.height = static_cast<png_uint_32>(p.height);
-    image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-    const auto stride = static_cast<png_int_32>(p.width * 4);
-    const PngLibrary* png = Libpng();
-    if (!png) return false;
-    png_alloc_size_t size = 0;
-    if (!png->writeToMemory(&image, nullptr, &size, 0, p.colour.data(), stride, nullptr))
-        return false;
-    out.resize(size);
-    if (!png->writeToMemory(&image, out.data(), &size, 0, p.colour.data(), stride, nullptr))
-        return false;
-    out.resize(size);
-    return true;
-}
-
 // A 32-bit DIB: header (height counting colour and mask), the colour rows
 // and the mask rows, both bottom row first.
 std::vector<std::uint8_t> EncodeDib(const Pixels& p) {
@@ -96,6 +72,17 @@ std::uint8_t SizeByte(int side) { return side < 256 ? static_cast<std::uint8_t>(
 
 }  // namespace
 
+IconBitmap FullColourImage(const IconBitmap& image) {
+    IconBitmap out;
+    if (!image.valid()) return out;
+    Pixels p = ToPixels(image);
+    out.width = p.width;
+    out.height = p.height;
+    out.alpha = true;
+    out.colour = std::move(p.colour);
+    return out;
+}
+
 std::vector<std::uint8_t> FullColourIconFileBytes(const std::vector<IconBitmap>& images) {
     if (images.empty() || images.size() > 65535) return {};
     std::vector<std::vector<std::uint8_t>> data;
@@ -104,7 +91,7 @@ std::vector<std::uint8_t> FullColourIconFileBytes(const std::vector<IconBitmap>&
         const Pixels p = ToPixels(image);
         std::vector<std::uint8_t> bytes;
         if (p.width >= kPngSide || p.height >= kPngSide) {
-            if (!EncodePng(p, bytes)) return {};
+            if (!EncodePng(p.colour.data(), p.width, p.height, bytes)) return {};
         } else {
             bytes = EncodeDib(p);
         }

@@ -17,6 +17,11 @@
 
 namespace peekar {
 
+// An image as the file keeps it: 0xAARRGGBB colour drawn by alpha alone,
+// no mask, the colour of fully transparent pixels cleared. Empty (not
+// valid) for an image that is not valid.
+IconBitmap FullColourImage(const IconBitmap& image);
+
 // The file's bytes; empty when there is no image, more than 65535 images or
 // an image that is not valid or cannot be encoded.
 std::vector<std::uint8_t> FullColourIconFileBytes(const std::vector<IconBitmap>& images);

@@ -5,6 +5,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
 #include "codecs/jpeg_libjpeg.h"
+#include "codecs/jpeg_markers.h"
 #include "codecs/size_budget.h"
 
 namespace peekar {
@@ -45,29 +46,27 @@ bool OwnFrameUsable(ByteSpan file, std::size_t begin, std::size_t length, int& c
     return true;
 }
 
-// Steps over the segments as our decoder does: each one starts with 0xFF
-// right where the previous one ended; SOI and EOI stand alone, every other
-// marker has a length. Bytes that are no marker there are stepped over to
-// the next 0xFF, as libjpeg does, and noted.
+// Walks the segments as our decoder does (JpegMarkerWalk), up to the first
+// scan header. A stray byte where a marker should begin, which our decoder
+// would take for the start of its scan data, is noted, and the walk goes on
+// from the next 0xFF, as libjpeg does; a stray last byte ends it unnoted.
 JpegLayout WalkSegments(ByteSpan file) {
     JpegLayout layout;
     const std::size_t n = file.size();
-    std::size_t pos = 2;
-    while (pos + 1 < n) {
-        if (file[pos] != 0xFF) {
+    JpegMarkerWalk walk(file, 2);
+    for (;;) {
+        const JpegMarkerStep step = walk.Next();
+        if (step.type == JpegMarkerStep::Type::End) break;
+        if (step.type == JpegMarkerStep::Type::Standalone) continue;
+        if (step.type == JpegMarkerStep::Type::Stray) {
+            if (step.pos + 1 >= n) break;
             layout.junk = true;
-            ++pos;
+            walk.SkipStray();
             continue;
         }
-        const std::uint8_t marker = file[pos + 1];
-        if (marker == 0xD8 || marker == 0xD9) {
-            pos += 2;
-            continue;
-        }
-        if (pos + 4 > n) break;
-        const std::size_t length = Be16(file.data() + pos + 2);
-        const std::size_t begin = pos + 4;
-        const std::size_t body = length >= 2 ? length - 2 : 0;
+        const std::uint8_t marker = step.marker;
+        const std::size_t begin = step.begin;
+        const std::size_t body = step.body();
         if (IsFrameMarker(marker)) {
             layout.frameSeen = true;
             if (marker == 0xC0 || marker == 0xC1) {
@@ -84,8 +83,9 @@ JpegLayout WalkSegments(ByteSpan file) {
                    file[begin + 3] == 'b' && file[begin + 4] == 'e') {
             layout.adobeRgb = file[begin + 11] == 0;
         }
-        if (pos + 2 + length > n) break;
-        pos += 2 + length;
+        // A segment that runs past the end is read as far as it goes, then
+        // ends the walk.
+        if (!step.complete) break;
     }
     return layout;
 }
@@ -103,13 +103,13 @@ JpegDecoderChoice ChooseJpegDecoder(ByteSpan file) {
 }
 
 int DecodeAnyJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* palette,
-                  int reduce, const std::string* copyPath, PackedDib* packedDibOut,
+                  int reduce, BmpCopySink* copySink, PackedDib* packedDibOut,
                   CopyOutcome* copyOutcome) {
     if (ChooseJpegDecoder(file) == JpegDecoderChoice::Libjpeg) {
-        return DecodeJpegWithLibjpeg(file, dc, bitmap, palette, reduce, copyPath, packedDibOut,
+        return DecodeJpegWithLibjpeg(file, dc, bitmap, palette, reduce, copySink, packedDibOut,
                                      copyOutcome);
     }
-    return DecodeJpeg(file, dc, bitmap, palette, reduce, copyPath, packedDibOut, copyOutcome);
+    return DecodeJpeg(file, dc, bitmap, palette, reduce, copySink, packedDibOut, copyOutcome);
 }
 
 int DecodeAnyJpegPicture(ByteSpan file, Raster& picture, const DecodeCancelFlag* cancel) {

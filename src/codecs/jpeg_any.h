@@ -12,8 +12,8 @@
 // JPEG at all, stay with our decoder, which reports why.
 #pragma once
 
-#include <string>
 
+#include "codecs/bmp_copy_sink.h"
 #include "codecs/byte_reader.h"
 #include "codecs/decode_cancel.h"
 #include "codecs/packed_dib.h"
@@ -28,7 +28,7 @@ JpegDecoderChoice ChooseJpegDecoder(ByteSpan file);
 // Arguments as for DecodeJpeg; the result is the chosen decoder's (0: the
 // picture was made).
 int DecodeAnyJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* palette,
-                  int reduce, const std::string* copyPath, PackedDib* packedDibOut,
+                  int reduce, BmpCopySink* copySink, PackedDib* packedDibOut,
                   CopyOutcome* copyOutcome = nullptr);
 
 // For the screen: decodes with the chosen decoder straight into `picture`

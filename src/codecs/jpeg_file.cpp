@@ -26,7 +26,7 @@ int RunGuarded(JpegDecoderState& state, ByteSpan file) {
 // Decodes into a fresh state and hands the picture to the output stage
 // whenever the frame header was read, whatever the result.
 int DecodeWithState(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* palette,
-                    int reduce, const std::string* copyPath, PackedDib* packedDibOut,
+                    int reduce, BmpCopySink* copySink, PackedDib* packedDibOut,
                     CopyOutcome* copyOutcome) {
     std::unique_ptr<JpegDecoderState> state(new (std::nothrow) JpegDecoderState);
     if (!state) return kJpegNoMemory;
@@ -35,9 +35,9 @@ int DecodeWithState(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Pale
     const int result = RunGuarded(*state, file);
     if (state->frameRead) {
         const bool written =
-            reduce == 1 ? FinishDib8(state->out, dc, bitmap, palette, copyPath, packedDibOut)
-                        : FinishDib24(state->out, dc, bitmap, palette, copyPath, packedDibOut);
-        if (copyOutcome && copyPath) *copyOutcome = written ? CopyOutcome::Written : CopyOutcome::Failed;
+            reduce == 1 ? FinishDib8(state->out, dc, bitmap, palette, copySink, packedDibOut)
+                        : FinishDib24(state->out, dc, bitmap, palette, copySink, packedDibOut);
+        if (copyOutcome && copySink) *copyOutcome = written ? CopyOutcome::Written : CopyOutcome::Failed;
     }
     ReleaseDibOutput(state->out);
     return result;
@@ -46,11 +46,11 @@ int DecodeWithState(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Pale
 }  // namespace
 
 int DecodeJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* palette,
-               int reduce, const std::string* copyPath, PackedDib* packedDibOut,
+               int reduce, BmpCopySink* copySink, PackedDib* packedDibOut,
                CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
-    return DecodeWithState(file, dc, bitmap, palette, reduce, copyPath, packedDibOut,
+    return DecodeWithState(file, dc, bitmap, palette, reduce, copySink, packedDibOut,
                            copyOutcome);
 }
 

@@ -3,8 +3,8 @@
 // files/picture_files.h reads them from a path).
 #pragma once
 
-#include <string>
 
+#include "codecs/bmp_copy_sink.h"
 #include "codecs/byte_reader.h"
 #include "codecs/decode_cancel.h"
 #include "codecs/packed_dib.h"
@@ -14,9 +14,9 @@ namespace peekar {
 
 // Returns the decoder's result code (0 decoded). Absent arguments are null;
 // they mean what they mean for LoadBmp. `copyOutcome`, when given, tells
-// what became of the BMP file at copyPath.
+// what became of the copy handed to copySink.
 int DecodeJpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap, Palette* palette,
-               int reduce, const std::string* copyPath, PackedDib* packedDibOut,
+               int reduce, BmpCopySink* copySink, PackedDib* packedDibOut,
                CopyOutcome* copyOutcome = nullptr);
 
 class JpegRowSink;

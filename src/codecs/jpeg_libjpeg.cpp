@@ -219,7 +219,7 @@ int RunLibjpeg(LibjpegRun& run, ByteSpan file) {
 }  // namespace
 
 int DecodeJpegWithLibjpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap,
-                          Palette* palette, int reduce, const std::string* copyPath,
+                          Palette* palette, int reduce, BmpCopySink* copySink,
                           PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
@@ -235,9 +235,9 @@ int DecodeJpegWithLibjpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap
     const int result = RunLibjpeg(run, file);
     if (result == kJpegOk) {
         const bool written =
-            reduce == 1 ? FinishDib8(out, dc, bitmap, palette, copyPath, packedDibOut)
-                        : FinishDib24(out, dc, bitmap, palette, copyPath, packedDibOut);
-        if (copyOutcome && copyPath) {
+            reduce == 1 ? FinishDib8(out, dc, bitmap, palette, copySink, packedDibOut)
+                        : FinishDib24(out, dc, bitmap, palette, copySink, packedDibOut);
+        if (copyOutcome && copySink) {
             *copyOutcome = written ? CopyOutcome::Written : CopyOutcome::Failed;
         }
     }

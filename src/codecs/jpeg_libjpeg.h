@@ -5,8 +5,8 @@
 // and the packed DIB.
 #pragma once
 
-#include <string>
 
+#include "codecs/bmp_copy_sink.h"
 #include "codecs/byte_reader.h"
 #include "codecs/decode_cancel.h"
 #include "codecs/packed_dib.h"
@@ -28,7 +28,7 @@ inline constexpr int kLibjpegScanLimit = 1000;
 //       12-bit samples, JPEG-LS, a height given only at the end).
 // The output stage runs only when the picture was made.
 int DecodeJpegWithLibjpeg(ByteSpan file, const DeviceContext* dc, Raster* bitmap,
-                          Palette* palette, int reduce, const std::string* copyPath,
+                          Palette* palette, int reduce, BmpCopySink* copySink,
                           PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
 
 // Decodes `file` with libjpeg straight into `picture` as the screen draws

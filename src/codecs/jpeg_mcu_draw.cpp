@@ -373,9 +373,11 @@ bool JpegMcuDrawer::NextMcu(JpegDecoderState& s) {
     if (s.mcuX >= s.width) {
         s.mcuX = 0;
         s.mcuY += s.maxV8;
-        if (s.mcuY > s.height) return true;
     }
-    return false;
+    // Tested after every advance, wrapped or not: a restart's draw (whose
+    // report is not acted on) may have carried the row position past the
+    // height already, and the next MCU drawn ends the picture.
+    return s.mcuY > s.height;
 }
 
 void BlackenUndrawn(Raster& picture, int mcuX, int mcuY, int mcuHeight) {

@@ -1,10 +1,11 @@
-// The marker segment walk of the JPEG decoder and the readers of the frame
+// The JPEG decoder's pass over the marker segments (JpegMarkerWalk) and the readers of the frame
 // header, Huffman tables, quantisation tables, scan header and restart
 // interval.
 #include <algorithm>
 #include <cstring>
 
 #include "codecs/jpeg_decoder.h"
+#include "codecs/jpeg_markers.h"
 #include "codecs/size_budget.h"
 
 namespace peekar {
@@ -218,24 +219,20 @@ int RunJpegDecode(JpegDecoderState& s, ByteSpan file) {
     if (n < 10 || file[0] != 0xFF || file[1] != 0xD8) return kJpegNotJpeg;
 
     int result = kJpegOk;
-    std::size_t pos = 0;
-    while (pos < n && result == kJpegOk) {
-        if (file[pos] != 0xFF) {
+    JpegMarkerWalk walk(file, 0);
+    while (result == kJpegOk) {
+        const JpegMarkerStep step = walk.Next();
+        if (step.type == JpegMarkerStep::Type::Stray) {
             // The entropy-coded data of the first scan begins here.
-            result = CheckScanReady(s) ? DecodeEntropyData(s, file.subspan(pos)) : kJpegNotJpeg;
+            result = CheckScanReady(s) ? DecodeEntropyData(s, file.subspan(step.pos)) : kJpegNotJpeg;
             break;
         }
-        if (pos + 1 >= n) break;
-        const std::uint8_t marker = file[pos + 1];
-        if (marker == 0xD8 || marker == 0xD9) {
-            pos += 2;
-            continue;
-        }
-        // A length or a segment that would lie past the end ends the walk.
-        if (pos + 4 > n) break;
-        const std::size_t length = Be16(file.data() + pos + 2);
-        if (pos + 2 + length > n) break;
-        const Segment seg{file, pos + 4, length >= 2 ? length - 2 : 0};
+        if (step.type == JpegMarkerStep::Type::End) break;
+        if (step.type == JpegMarkerStep::Type::Standalone) continue;
+        // A segment that would lie past the end ends the walk.
+        if (!step.complete) break;
+        const Segment seg{file, step.begin, step.body()};
+        const std::uint8_t marker = step.marker;
         switch (marker) {
             case 0xC0:
             case 0xC1:
@@ -255,7 +252,7 @@ int RunJpegDecode(JpegDecoderState& s, ByteSpan file) {
                 const int r = ReadScanHeader(s, seg);
                 if (r < 0) return result;
                 result = r;
-                const std::size_t data = pos + 2 + length;
+                const std::size_t data = walk.pos();
                 if (result == kJpegOk && data < n) {
                     // The entropy-coded data begins right after the scan
                     // header, whatever its first byte: it may well be 0xFF
@@ -276,7 +273,6 @@ int RunJpegDecode(JpegDecoderState& s, ByteSpan file) {
             default:
                 break;
         }
-        pos += 2 + length;
     }
     return result;
 }

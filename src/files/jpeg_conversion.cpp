@@ -11,6 +11,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
 #include "codecs/size_budget.h"
+#include "files/bmp_files.h"
 #include "platform/file_bytes.h"
 #include "platform/file_replace.h"
 
@@ -133,7 +134,8 @@ int ConvertJpegFile(const std::string& path, const std::string& bmpPath, JpegCon
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return ReadResult(file.status());
     if (decoders == JpegConversionDecoders::Any && ChooseJpegDecoder(file.bytes()) == JpegDecoderChoice::Libjpeg) {
-        return DecodeAnyJpeg(file.bytes(), nullptr, nullptr, nullptr, 0, &bmpPath, nullptr, copyOutcome);
+        BmpFileCopy copy(bmpPath);
+        return DecodeAnyJpeg(file.bytes(), nullptr, nullptr, nullptr, 0, &copy, nullptr, copyOutcome);
     }
     JpegBmpStream stream(bmpPath);
     const int result = DecodeJpegRows(file.bytes(), stream);

@@ -1,13 +1,22 @@
 #include "files/picture_files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <new>
+#include <vector>
 
 #include "codecs/bmp_file.h"
 #include "codecs/jpeg_any.h"
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
+#include "codecs/jpeg_orientation.h"
 #include "codecs/size_budget.h"
+#include "files/bmp_copy.h"
+#include "files/bmp_files.h"
 #include "platform/file_bytes.h"
+#include "platform/file_open.h"
 
 namespace peekar {
 
@@ -31,9 +40,17 @@ int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc
                 PackedDib* packedDibOut, CopyOutcome* copyOutcome) {
     if (packedDibOut) packedDibOut->clear();
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
+    if (copyPath && !bitmap && !packedDibOut && reduce != 1) {
+        // Only the copy is wanted, and it is the file's own bytes: the
+        // picture need not pass through memory.
+        const CopyOutcome copy = CopyBmpFile(path, *copyPath);
+        if (copyOutcome) *copyOutcome = copy;
+        return 0;
+    }
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return 0;
-    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copyPath, packedDibOut, nullptr,
+    OptionalBmpFileCopy copy(copyPath);
+    return LoadBmp(file.bytes(), bitmap, dc, palette, reduce, copy.sink(), packedDibOut, nullptr,
                    copyOutcome);
 }
 
@@ -44,7 +61,8 @@ int ReadJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitma
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return ReadResult(file.status());
-    return DecodeJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+    OptionalBmpFileCopy copy(copyPath);
+    return DecodeJpeg(file.bytes(), dc, bitmap, palette, reduce, copy.sink(), packedDibOut,
                       copyOutcome);
 }
 
@@ -55,7 +73,8 @@ int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bi
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
     if (!file.ok()) return ReadResult(file.status());
-    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copyPath, packedDibOut,
+    OptionalBmpFileCopy copy(copyPath);
+    return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copy.sink(), packedDibOut,
                          copyOutcome);
 }
 
@@ -128,6 +147,23 @@ int ReadAnyJpegPicture(const std::string& path, Raster& picture, const DecodeCan
         return kDecodeCancelled;
     }
     return DecodeAnyJpegPicture(file.bytes(), picture, cancel);
+}
+
+int ReadJpegOrientation(const std::string& path) {
+    // EXIF blocks stand right after the start marker; an APP0 and the APP1
+    // itself take at most 64 KiB each.
+    constexpr std::size_t kHeadBytes = 256 * 1024;
+    const UniqueFd fd = OpenRegularFile(path);
+    if (!fd) return kOrientationAsStored;
+    std::vector<std::uint8_t> head(kHeadBytes);
+    std::size_t filled = 0;
+    while (filled < head.size()) {
+        const ssize_t n = ::read(fd.get(), head.data() + filled, head.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    return JpegExifOrientation(ByteSpan(head.data(), filled));
 }
 
 }  // namespace peekar

@@ -14,7 +14,9 @@
 
 namespace peekar {
 
-// LoadBmp over the file at `path`; 0 when it cannot be read.
+// LoadBmp over the file at `path`; 0 when it cannot be read. When only an
+// unreduced copy is asked for (no bitmap, no packed DIB, reduce not 1) the
+// copy is made by CopyBmpFile, the picture never read into memory.
 int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
                 Palette* palette, int reduce, const std::string* copyPath,
                 PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
@@ -42,6 +44,11 @@ using ReadGifFunction = int (*)(const std::string& path, const DeviceContext* dc
                                 GifFrameSet* frameSet, PackedDib* firstFrameDib);
 int ReadGifFrames(ReadGifFunction read, const std::string& path, const DeviceContext* dc,
                   GifFrameSet& frames, PackedDib* firstFrameDib);
+
+// The EXIF orientation (JpegExifOrientation) of the JPEG file at `path`,
+// read from its first 256 KiB, where the segments before the first scan
+// stand; 1 when the file cannot be read.
+int ReadJpegOrientation(const std::string& path);
 
 // For the screen, over the file at `path`: LoadBmpPicture and
 // DecodeAnyJpegPicture. A file that cannot be read leaves `picture` empty

@@ -153,6 +153,7 @@ struct GstMciDevices::Device {
     bool playing = false;         // a play was started and no notice went out yet
     bool atEnd = false;
     bool stuck = false;           // a bounded wait ran out: the pipeline may never stop
+    bool silenced = false;        // a video whose sound is left out: no sound output
     QPointer<QObject> notify;
     QPointer<CMciVideoWnd> window;
     QPointer<QWidget> parent;
@@ -408,6 +409,11 @@ MciDeviceId GstMciDevices::NextFreeId() {
 
 int GstMciDevices::OpenCount() const { return static_cast<int>(m_devices.size()); }
 
+bool GstMciDevices::PlaysWithoutSound(MciDeviceId id) const {
+    const auto it = m_devices.find(id);
+    return it != m_devices.end() && it->second->silenced;
+}
+
 CMciVideoWnd* GstMciDevices::VideoWindow(MciDeviceId id) const {
     const Device* device = Find(id);
     return device ? device->window.data() : nullptr;
@@ -484,7 +490,8 @@ MciError GstMciDevices::Open(const MciOpenParams& params, MciDeviceId& id) {
     MciError error = Prepare(*device, params, false);
     const bool video = type == MciDeviceType::AviVideo || type == MciDeviceType::MpegVideo;
     if (error == MciError::NoOutputDevice && video) {
-        // A video without sound needs no sound output: try again without.
+        // With no sound output a video still shows its pictures, without
+        // its sound (as other players do): try again without sound.
         Teardown(*device);
         fresh();
         error = Prepare(*device, params, true);
@@ -570,7 +577,7 @@ MciError GstMciDevices::Prepare(Device& device, const MciOpenParams& params, boo
     gint audioStreams = 0;
     gint videoStreams = 0;
     g_object_get(device.pipeline, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
-    if (withoutSound && audioStreams > 0) return MciError::NoOutputDevice;
+    device.silenced = withoutSound && audioStreams > 0;
     if (!video && audioStreams == 0) return MciError::UnsupportedFile;
     if (video && audioStreams == 0 && videoStreams == 0) return MciError::UnsupportedFile;
     if (audioStreams > 0 && !withoutSound && m_options.audioSink.empty() && AutoSinkFellBackToFake(shared.audioSink)) {
@@ -579,16 +586,11 @@ MciError GstMciDevices::Prepare(Device& device, const MciOpenParams& params, boo
 
     if (device.usesWindow && videoStreams > 0) {
         const QByteArray path = QByteArray::fromStdString(params.elementName);
-        const QString fileName = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
-        auto* window = new CMciVideoWnd(fileName);
+        QString fileName = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+        if (device.silenced) fileName += QStringLiteral(" (音声なし)");
+        // Owned by the parent window (the panel): a transient of it.
+        auto* window = new CMciVideoWnd(fileName, device.parent ? device.parent->window() : nullptr);
         device.window = window;
-        if (device.parent) {
-            window->winId();
-            if (QWindow* own = window->windowHandle()) {
-                device.parent->winId();
-                own->setTransientParent(device.parent->windowHandle());
-            }
-        }
         const MciDeviceId id = device.id;
         connect(window, &CMciVideoWnd::closedByUser, this, [this, id] { Stop(id); });
         if (device.windowStyle == MciWindowStyle::OverlappedVisible) window->show();

@@ -53,6 +53,7 @@ public:
     MciError Stop(MciDeviceId id) override;
     MciError Close(MciDeviceId id) override;
     int OpenCount() const override;
+    bool PlaysWithoutSound(MciDeviceId id) const override;
 
     // The video window of an open device, null when it has none.
     CMciVideoWnd* VideoWindow(MciDeviceId id) const;

@@ -95,6 +95,9 @@ public:
     virtual MciError Close(MciDeviceId id) = 0;
     // How many devices are open.
     virtual int OpenCount() const = 0;
+    // Whether the device plays a video's pictures without its sound, there
+    // being no sound output to play it on.
+    virtual bool PlaysWithoutSound(MciDeviceId id) const = 0;
 };
 
 // The process-wide device layer, made on first use: the GStreamer back end,

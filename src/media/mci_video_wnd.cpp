@@ -5,7 +5,21 @@
 
 namespace peekar {
 
-CMciVideoWnd::CMciVideoWnd(const QString& title) : QWidget(nullptr, Qt::Window | Qt::WindowDoesNotAcceptFocus) {
+namespace {
+
+// An owned window is of the dialog type: X11 window managers keep only
+// dialog-like windows transient for their owner. It keeps the buttons of an
+// ordinary window.
+Qt::WindowFlags VideoWindowFlags(bool owned) {
+    if (!owned) return Qt::Window | Qt::WindowDoesNotAcceptFocus;
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowDoesNotAcceptFocus;
+}
+
+}  // namespace
+
+CMciVideoWnd::CMciVideoWnd(const QString& title, QWidget* owner)
+    : QWidget(owner, VideoWindowFlags(owner != nullptr)) {
     setWindowTitle(title);
     // The video only shows pictures: the keyboard stays with the viewer (Up,
     // Down, P, S keep working while a video plays). The window is neither

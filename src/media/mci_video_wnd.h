@@ -1,5 +1,7 @@
 // The window a media device shows its video in: a top-level window titled with
 // the file name that paints the latest frame stretched over its client area.
+// Given an owner, it is that window's transient: the window manager keeps it
+// above its owner and minimises and restores it with the owner.
 #pragma once
 
 #include <QImage>
@@ -10,7 +12,7 @@ namespace peekar {
 class CMciVideoWnd : public QWidget {
     Q_OBJECT
 public:
-    explicit CMciVideoWnd(const QString& title);
+    explicit CMciVideoWnd(const QString& title, QWidget* owner = nullptr);
 
     // Shows a new frame; the first one sizes the window to the video.
     void SetFrame(const QImage& frame);

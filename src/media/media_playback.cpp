@@ -27,6 +27,10 @@ int CMediaPlayback::PlaySelected() {
     MciDeviceId id = 0;
     MciError error = devices.Open(params, id);
     if (error == MciError::None) {
+        if (devices.PlaysWithoutSound(id) && !m_notedWithoutSound) {
+            m_notedWithoutSound = true;
+            m_host.NoteVideoWithoutSound();
+        }
         m_host.SetMciDevice(id);
         error = devices.Play(id, m_host.PanelWindow());
         if (error != MciError::None) {

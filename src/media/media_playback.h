@@ -31,6 +31,9 @@ public:
     virtual void PostPlaySelected() = 0;                   // posts WM_PLAYSELECTED to the panel
     virtual void PostShowEnded() = 0;                      // posts WM_SHOWENDED to the panel
     virtual void ShowMediaError(const std::string& text) = 0;  // message box, OK button only
+    // A video plays without its sound, there being no sound output; called
+    // once per run of the program, at the first such video.
+    virtual void NoteVideoWithoutSound() = 0;
     // The panel's window: it receives the completion notices (MciNotifyEvent)
     // and a video file's window stays above it.
     virtual QWidget* PanelWindow() = 0;
@@ -50,6 +53,7 @@ public:
 
 private:
     MediaPlaybackHost& m_host;
+    bool m_notedWithoutSound = false;
 };
 
 }  // namespace peekar

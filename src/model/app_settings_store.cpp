@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,20 +53,41 @@ constexpr const char* kPathKey = "Option/LastAccessPath";
 
 QString Key(const IntKey& k) { return QString::fromLatin1(k.section) + u'/' + QString::fromLatin1(k.name); }
 
-// A stored 32-bit integer, or the default when absent or not one.
-int ReadInt(const QSettings& store, const QString& key, int fallback) {
+// Whether the text is a whole number in decimal digits, of any size.
+bool IsDecimalNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    return number.match(text).hasMatch();
+}
+
+// A stored 32-bit integer, or the default when absent or not one. A number
+// past the 32-bit range adds a notice line that names the key and its value.
+int ReadInt(const QSettings& store, const QString& key, int fallback, std::vector<std::string>& notices) {
     const QVariant v = store.value(key);
     bool ok = false;
     qlonglong n = 0;
+    QString shown;
     switch (v.typeId()) {
-    case QMetaType::QString: n = v.toString().trimmed().toLongLong(&ok); break;
+    case QMetaType::QString:
+        shown = v.toString().trimmed();
+        n = shown.toLongLong(&ok);
+        if (!ok && !IsDecimalNumber(shown)) return fallback;
+        break;
     // Values set earlier in this run come back with the type they were set with.
     case QMetaType::Int:
-    case QMetaType::LongLong: n = v.toLongLong(&ok); break;
+    case QMetaType::LongLong:
+        n = v.toLongLong(&ok);
+        shown = QString::number(n);
+        break;
     default: return fallback;
     }
-    if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return fallback;
-    return static_cast<int>(n);
+    if (ok && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+        return static_cast<int>(n);
+    // A number, but not one a window position or a switch can hold.
+    constexpr qsizetype kShownDigits = 40;
+    if (shown.size() > kShownDigits) shown = shown.left(kShownDigits) + QStringLiteral("...");
+    notices.push_back("the setting " + key.toStdString() + "=" + shown.toStdString() +
+                      " is out of range; the default " + std::to_string(fallback) + " is used");
+    return fallback;
 }
 
 // A path is stored as its text when it is valid UTF-8, so that settings files
@@ -150,22 +174,24 @@ bool FolderExists(const std::string& path) {
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string LoadSettings(AppSettings& settings, const QString& file) {
+std::vector<std::string> LoadSettings(AppSettings& settings, const QString& file) {
     const QByteArray name = QFile::encodeName(file);
     if (const std::string why = Unusable(name); !why.empty()) {
         SetDefaults(settings);
         const QByteArray aside = SetAside(name);
-        return "the settings file " + name.toStdString() + " " + why +
-               (aside.isEmpty() ? "; it could not be set aside" : "; it was set aside as " + aside.toStdString()) +
-               ", and the defaults are used";
+        return {"the settings file " + name.toStdString() + " " + why +
+                (aside.isEmpty() ? "; it could not be set aside" : "; it was set aside as " + aside.toStdString()) +
+                ", and the defaults are used"};
     }
+    std::vector<std::string> notices;
     const AppSettings defaults;
     const QSettings store(file, QSettings::IniFormat);
-    for (const IntKey& k : kIntKeys) settings.*k.field = ReadInt(store, Key(k), defaults.*k.field);
+    for (const IntKey& k : kIntKeys) settings.*k.field = ReadInt(store, Key(k), defaults.*k.field, notices);
     settings.LastAccessPath = ReadPath(store, QString::fromLatin1(kPathKey), defaults.LastAccessPath);
     // Paths keep their case here; only a folder that still exists is kept.
     if (!settings.LastAccessPath.empty() && !FolderExists(settings.LastAccessPath)) settings.LastAccessPath.clear();
-    return {};
+    for (std::string& notice : notices) notice += " (" + name.toStdString() + ")";
+    return notices;
 }
 
 bool SaveSettings(const AppSettings& settings, const QString& file) {
@@ -186,7 +212,12 @@ bool SaveSettings(const AppSettings& settings, const QString& file) {
         const QSettings old(file, QSettings::IniFormat);
         QSettings out(made.fileName(), QSettings::IniFormat);
         // Keys this version does not know are kept.
-        for (const QString& key : old.allKeys()) out.setValue(key, old.value(key));
+        // A line without a name ("=value") is no setting: it is dropped
+        // (asking the store for an empty name only makes it complain).
+        for (const QString& key : old.allKeys()) {
+            if (key.isEmpty() || key.endsWith(u'/')) continue;
+            out.setValue(key, old.value(key));
+        }
         for (const IntKey& k : kIntKeys) out.setValue(Key(k), settings.*k.field);
         out.setValue(QString::fromLatin1(kPathKey), StoredPath(settings.LastAccessPath));
         out.sync();

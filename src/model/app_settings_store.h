@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "model/app_settings.h"
 
@@ -24,8 +25,10 @@ QString SettingsFilePath();
 // settings (over 1 MB, not UTF-8 text, unreadable, not a regular file) is
 // set aside as <file>.bad (.bad.2, .bad.3 ... when that name is taken; never
 // deleted) and every key gets its default. Returns a one-line notice of
-// that, for the user; empty when the file was read.
-std::string LoadSettings(AppSettings& settings, const QString& file = SettingsFilePath());
+// that, for the user. A value that is a number past the 32-bit range gets
+// its default too, and a notice line of its own. Empty when every value was
+// read.
+std::vector<std::string> LoadSettings(AppSettings& settings, const QString& file = SettingsFilePath());
 
 // Writes every stored key, keeping keys it does not know, and replaces the
 // file atomically (the previous file stays whole when the write cannot

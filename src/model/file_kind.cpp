@@ -58,7 +58,7 @@ constexpr KindRow kKinds[] = {
      .savesIcons = false, .animatedCursors = false, .convertsToBmp = false, .setsWallpaper = false,
      .opensOnDoubleClick = false, .typeIconSamples = {"ABC.AVI"}, .playsInOwnWindow = false},
     {.kind = FileKind::Video, .label = "動画ﾌｧｲﾙ", .name = "video",
-     .patterns = {}, .media = {.device = {}, .keys = {"MPEG", "MOV", "MPG"}},
+     .patterns = {}, .media = {.device = "MPEGVIDEO", .keys = {"MPEG", "MOV", "MPG"}},
      .perIconListing = false, .group = G::Media, .viewerMode = V::TypeIcons, .decoder = D::None,
      .savesIcons = false, .animatedCursors = false, .convertsToBmp = false, .setsWallpaper = false,
      .opensOnDoubleClick = false, .typeIconSamples = {"ABC.MOV", "ABC.MPG"}, .playsInOwnWindow = true},
@@ -73,7 +73,7 @@ constexpr bool RowsAreInOrder() {
 static_assert(RowsAreInOrder(), "a kind's row index is its kind number");
 
 bool KeepsMediaLine(const MediaLines& media, std::string_view upperKey, std::string_view upperDevice) {
-    if (!media.device.empty()) return upperDevice == media.device;
+    if (!media.device.empty() && upperDevice == media.device) return true;
     for (std::string_view key : media.keys)
         if (!key.empty() && upperKey == key) return true;
     return false;
@@ -151,6 +151,18 @@ bool GetKindPatterns(int kind, const MciExtensionTable& table, std::vector<std::
         }
     }
     return row->perIconListing;
+}
+
+int KindOfFile(std::string_view path, const MciExtensionTable& table) {
+    const std::string extension = AsciiUpper(PathExtension(path));
+    if (extension.empty()) return -1;
+    std::vector<std::string> patterns;
+    for (const KindRow& row : kKinds) {
+        GetKindPatterns(row.kind, table, patterns);
+        for (const std::string& pattern : patterns)
+            if (AsciiUpper(PathExtension(pattern)) == extension) return row.kind;
+    }
+    return -1;
 }
 
 }  // namespace peekar

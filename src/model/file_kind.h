@@ -46,8 +46,8 @@ enum class ViewerMode {
 enum class PictureDecoder { None, Bmp, Jpeg, Gif };
 
 // Which lines of the media table give a media kind its patterns: those
-// whose device is `device`, or those whose extension is one of `keys`
-// (upper case, compared with the upper-cased line).
+// whose device is `device`, and those whose extension is one of `keys`
+// (both upper case, compared with the upper-cased line).
 struct MediaLines {
     std::string_view device;
     std::array<std::string_view, 3> keys;
@@ -96,6 +96,11 @@ int KindFromName(std::string_view text);
 std::string KindRowRange();
 std::string KindNameList();
 std::string KindChoices();
+
+// The kind of a file by its name: the first row of the table one of whose
+// patterns has the name's extension (letters in any case, as the search
+// matches them); -1 when no row has it, or the name has no extension.
+int KindOfFile(std::string_view path, const MciExtensionTable& table);
 
 // The patterns of a kind ("*.ico", ...); returns PerIconListing. A kind
 // outside the table gives an empty list and false.

@@ -1,5 +1,7 @@
 #include "panel/file_delete.h"
 
+#include <cstdio>
+
 #include "model/native_path.h"
 #include "model/path_helpers.h"
 #include "panel/file_removal.h"
@@ -9,7 +11,7 @@ namespace peekar {
 
 namespace {
 
-QString FaultText(RemovalFault fault) {
+QString FaultText(RemovalFault fault, bool trash) {
     switch (fault) {
     case RemovalFault::NotFound: return QStringLiteral("ファイルが見つかりません。");
     case RemovalFault::AccessDenied: return QStringLiteral("アクセスが拒否されました。");
@@ -17,26 +19,24 @@ QString FaultText(RemovalFault fault) {
     case RemovalFault::ReadOnly: return QStringLiteral("ディスクは書き込み禁止です。");
     case RemovalFault::NoSpace: return QStringLiteral("ディスクの空き領域が足りません。");
     case RemovalFault::TooLong: return QStringLiteral("パスが長すぎます。");
+    case RemovalFault::NotSupported:
+        return trash ? QStringLiteral("このファイルシステムではごみ箱を使えません。")
+                     : QStringLiteral("このファイルシステムでは削除できません。");
     case RemovalFault::NoTrash: return QStringLiteral("ごみ箱に書き込めません。");
     case RemovalFault::None:
     case RemovalFault::Other: break;
     }
-    return {};
-}
-
-// "'name' cannot be deleted: why", with the system's own words on a second
-// line. The name is shown as text; the file was addressed by its bytes.
-QString FailureText(const std::string& path, bool trash, const RemovalResult& result) {
-    const QString name = FromNativePath(PathFileName(path));
-    const QString head = trash ? QStringLiteral("'%1' をごみ箱に移せません: ").arg(name)
-                               : QStringLiteral("'%1' を削除できません: ").arg(name);
-    const QString detail = QString::fromUtf8(result.detail.data(), static_cast<qsizetype>(result.detail.size()));
-    const QString why = FaultText(result.fault);
-    if (why.isEmpty()) return head + detail;
-    return detail.isEmpty() ? head + why : head + why + u'\n' + detail;
+    return QStringLiteral("エラーが発生しました。");
 }
 
 }  // namespace
+
+QString RemovalFailureText(const std::string& path, bool trash, const RemovalResult& result) {
+    const QString name = FromNativePath(PathFileName(path));
+    const QString head = trash ? QStringLiteral("'%1' をごみ箱に移せません: ").arg(name)
+                               : QStringLiteral("'%1' を削除できません: ").arg(name);
+    return head + FaultText(result.fault, trash);
+}
 
 int DeleteFiles(QWidget* owner, const std::vector<std::string>& paths, int useRecycleBin) {
     if (paths.empty()) return 1;
@@ -62,7 +62,11 @@ int DeleteFiles(QWidget* owner, const std::vector<std::string>& paths, int useRe
         const RemovalResult removal = trash ? MoveFileToTrash(path) : RemoveFileForGood(path);
         if (!removal.done()) {
             result = 0;
-            ShowMessageBox(owner, FailureText(path, trash, removal), QStringLiteral("ファイルの削除エラー"),
+            // The box speaks Japanese only; the system's own words, which are
+            // English as a rule, go to the terminal for whoever looks further.
+            std::fprintf(stderr, "peekar: %s '%s': %s\n", trash ? "cannot move to the trash" : "cannot delete",
+                         path.c_str(), removal.detail.c_str());
+            ShowMessageBox(owner, RemovalFailureText(path, trash, removal), QStringLiteral("ファイルの削除エラー"),
                            QMessageBox::Ok, QMessageBox::Critical);
             break;
         }

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace peekar {
+
+struct RemovalResult;
 
 // Asks "move to the trash?" (or "delete?") for the paths, then moves each to
 // the freedesktop trash when useRecycleBin is 1, else removes it. The paths
@@ -17,5 +20,9 @@ namespace peekar {
 // a file could not be deleted (the user is told) or the first path is still
 // on disk.
 int DeleteFiles(QWidget* owner, const std::vector<std::string>& paths, int useRecycleBin);
+
+// The failure shown to the user: the file's name and why, in Japanese. The
+// system's own words are not in it; DeleteFiles writes them to stderr.
+QString RemovalFailureText(const std::string& path, bool trash, const RemovalResult& result);
 
 }  // namespace peekar

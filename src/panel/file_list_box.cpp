@@ -1,6 +1,7 @@
 #include "panel/file_list_box.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
@@ -189,11 +190,23 @@ void CFileListBox::DeleteString(int index) {
 }
 
 void CFileListBox::SetRedraw(bool on) {
+    // Drawing stays on: the view keeps showing the rows it was told of, so
+    // the list never turns into an empty rectangle while a search fills it.
     m_redraw = on;
-    setUpdatesEnabled(on);
-    if (on) {
-        m_model->Announce();
-        viewport()->update();
+    if (on) ShowAdded();
+}
+
+void CFileListBox::ShowAdded() {
+    m_model->Announce();
+    viewport()->update();
+}
+
+void CFileListBox::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    // An empty list has no entry to carry the focus mark: its first row does.
+    if (hasFocus() && m_model->announced() == 0) {
+        QPainter painter(viewport());
+        DrawFocusMark(painter, QRect(0, 0, viewport()->width(), std::max(m_itemHeight, m_textHeight)));
     }
 }
 

@@ -66,8 +66,13 @@ public:
     void AddString(std::string_view path);      // UI thread
     void DeleteString(int index);               // UI thread
     // WM_SETREDRAW: with drawing off, added entries reach the view when it is
-    // turned back on.
+    // turned back on, or when ShowAdded is called; what the view has been
+    // told of stays drawn all the while.
     void SetRedraw(bool on);
+    // Hands the entries added since the last call to the view and redraws it.
+    void ShowAdded();
+    // The rows the view knows of (and draws).
+    int shownCount() const { return m_model->announced(); }
     int itemHeight() const { return m_itemHeight; }
     int textHeight() const { return m_textHeight; }
     const peekar::ResultStore& store() const { return m_store; }
@@ -89,6 +94,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnSelectionChanged();

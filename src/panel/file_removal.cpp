@@ -23,6 +23,7 @@ RemovalFault FaultOf(int code, bool trashing) {
     case G_IO_ERROR_READ_ONLY: return RemovalFault::ReadOnly;
     case G_IO_ERROR_NO_SPACE: return RemovalFault::NoSpace;
     case G_IO_ERROR_FILENAME_TOO_LONG: return RemovalFault::TooLong;
+    case G_IO_ERROR_NOT_SUPPORTED: return RemovalFault::NotSupported;
     // Anything else on the way to the trash is the trash's fault: a trash
     // folder that cannot be made or written, or none on this file system.
     default: return trashing ? RemovalFault::NoTrash : RemovalFault::Other;

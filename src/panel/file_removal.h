@@ -7,11 +7,11 @@
 namespace peekar {
 
 // Why a file could not be removed, in the terms the user is told.
-enum class RemovalFault { None, NotFound, AccessDenied, Busy, ReadOnly, NoSpace, TooLong, NoTrash, Other };
+enum class RemovalFault { None, NotFound, AccessDenied, Busy, ReadOnly, NoSpace, TooLong, NotSupported, NoTrash, Other };
 
 struct RemovalResult {
     RemovalFault fault = RemovalFault::None;
-    std::string detail;  // the system's own words, UTF-8; empty when done
+    std::string detail;  // the system's own words (English as a rule), UTF-8; empty when done
     bool done() const { return fault == RemovalFault::None; }
 };
 

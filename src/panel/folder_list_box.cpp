@@ -39,6 +39,8 @@ CFolderListBox::CFolderListBox(QWidget* parent) : QListWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(this, &QListWidget::itemDoubleClicked, this, &CFolderListBox::OnDoubleClick);
+    // The application's key rules let Enter through to this list only.
+    setProperty(peekar::kTakesEnterProperty, true);
 }
 
 void CFolderListBox::Create(const QRect& rect, int id, int itemHeight) {
@@ -158,6 +160,17 @@ void CFolderListBox::DrawItem(QPainter& painter, const QRect& rect, int index, b
                  *this);
     if (m_pImageList != nullptr)
         m_pImageList->Draw(painter, image, imageX, CentreY(rect.top(), rect.height(), m_imageHeight));
+}
+
+void CFolderListBox::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        // Taken here, so that it never reaches the dialog as "accept".
+        event->accept();
+        OnDoubleClick(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void CFolderListBox::OnDoubleClick(QListWidgetItem*) {

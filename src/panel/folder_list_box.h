@@ -1,9 +1,11 @@
 // CFolderListBox: the current folder and its subfolders. The first entry is
 // the folder itself, drawn as "上の階層へ戻る" with the up arrow (or as the
 // drive at a root); double-clicking an entry opens it, the first one opens
-// the parent and selects the folder the user came from.
+// the parent and selects the folder the user came from. Enter does what a
+// double click does.
 #pragma once
 
+#include <QKeyEvent>
 #include <QListWidget>
 
 #include <algorithm>
@@ -11,6 +13,10 @@
 
 namespace peekar {
 class CImageList;
+// A widget with this property set to true takes Enter itself; the
+// application's key rules, which keep Enter from every other window part,
+// let it through.
+inline constexpr char kTakesEnterProperty[] = "peekarTakesEnter";
 }
 
 class CFolderListBox : public QListWidget {
@@ -42,6 +48,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Enter opens the current entry, as a double click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnDoubleClick(QListWidgetItem* item);

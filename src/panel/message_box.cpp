@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QMenu>
 
+#include "viewer/message_box_fit.h"
+
 namespace peekar {
 
 namespace {
@@ -27,8 +29,8 @@ MenuFunction& MenuHook() {
 QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
                                            QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) {
     if (MessageBoxHook()) return MessageBoxHook()(owner, text, caption, buttons, icon);
-    QMessageBox box(icon, caption, text, buttons, owner);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, icon, caption, text, buttons);
+    return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
 int RunModal(QDialog& dialog) {

@@ -54,4 +54,15 @@ void DrawSunkenFrameAround(QPainter& p, const QWidget& control) {
     p.restore();
 }
 
+void DrawFocusMark(QPainter& painter, const QRect& rect) {
+    painter.save();
+    // Black dots over white gaps: seen on the selection colour and the
+    // window colour alike.
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
 }  // namespace peekar

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QPainter;
+class QRect;
 class QWidget;
 
 namespace peekar {
@@ -24,6 +25,11 @@ inline int TextHeightOf(const QFontMetrics& fm) { return fm.height(); }
 // dashed 1-pixel rectangle of red 128, green 0, blue 0; otherwise in the
 // painter's window colours.
 void DrawListText(QPainter& painter, int x, int y, const QString& text, bool selected, const QWidget& control);
+
+// The focus mark of a list: a dotted rectangle just inside `rect` (the
+// current entry, or the first row of an empty list), so the list that takes
+// the keys can be told from the others.
+void DrawFocusMark(QPainter& painter, const QRect& rect);
 
 // The sunken border two pixels wide around `control`, drawn on its parent.
 void DrawSunkenFrameAround(QPainter& parentPainter, const QWidget& control);

@@ -4,18 +4,24 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "model/file_kind.h"
 #include "panel/kind_list.h"
+#include "panel/list_item_delegate.h"
 #include "model/native_path.h"
 #include "model/path_helpers.h"
 #include "media/mci_device.h"
@@ -141,6 +147,7 @@ void CPanelDlg::BuildControls() {
     m_kindList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_kindList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_kindList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_kindList->setItemDelegate(new FocusMarkDelegate(m_kindList));
 
     auto button = [&](const QString& text, int id, QRect r) {
         auto* b = new QPushButton(text, this);
@@ -167,6 +174,14 @@ void CPanelDlg::BuildControls() {
     m_speed->setTickPosition(QSlider::NoTicks);
     label(QStringLiteral("遅い"), du.Rect(5, 188, 24, 9));
     label(QStringLiteral("速い"), du.Rect(127, 189, 21, 8));
+
+    m_listRefresh = new QTimer(this);
+    m_listRefresh->setSingleShot(true);
+    m_listRefresh->setInterval(100);
+    connect(m_listRefresh, &QTimer::timeout, this, [this] {
+        m_resultList->ShowAdded();
+        ShowFileCount();
+    });
 
     // The three owner-drawn lists take the places of the hidden placeholders
     // 1001, 1000 and 1020.
@@ -435,6 +450,32 @@ void CPanelDlg::mouseReleaseEvent(QMouseEvent* event) {
     QDialog::mouseReleaseEvent(event);
 }
 
+void CPanelDlg::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = event->key() == Qt::Key_Menu && mods == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Where a right click on the selected entry would open it: on that
+    // entry's row, else at the top of the result list.
+    QPoint at(m_resultList->viewport()->width() / 4, 0);
+    const int sel = m_resultList->GetCurSel();
+    if (sel >= 0) {
+        const QRect row = m_resultList->visualRect(m_resultList->model()->index(sel, 0));
+        if (row.isValid() && m_resultList->viewport()->rect().intersects(row)) at.setY(row.center().y());
+    }
+    OnRButtonUp(0, m_resultList->viewport()->mapTo(this, at));
+}
+
+void CPanelDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // The window system's own request for the Menu key: the key press
+    // opens the menu already.
+    event->accept();
+}
+
 void CPanelDlg::OnSpeedMoved(int position) {
     m_delay.store(m_delayMax - position);
     if (g_viewWnd) g_viewWnd->SetSpeed(static_cast<unsigned>(m_delay.load()));
@@ -455,6 +496,7 @@ void CPanelDlg::OnSearch() {
     m_pStatusDlg->show();
     m_resultList->ResetContent();
     m_iconIndexes.clear();
+    ShowFileCount();
     if (g_viewWnd) g_viewWnd->DropNeighbours();
     m_kind = m_kindList->currentRow();
 
@@ -500,6 +542,9 @@ void CPanelDlg::OnSearchBatch(SearchBatchEvent& batch) {
         }
         offset += length + 1;
     }
+    // The list fills as files are found, redrawn at most every 100 ms so
+    // that a quick search is not slowed by drawing.
+    if (!m_listRefresh->isActive()) m_listRefresh->start();
     if (m_pStatusDlg != nullptr) {
         if (batch.hasFolder) m_pStatusDlg->SetFolderText(FromNativePath(batch.folderText));
         if (batch.hasFile) m_pStatusDlg->SetFileText(FromNativePath(batch.fileText));
@@ -514,6 +559,7 @@ void CPanelDlg::StopSearch() {
 
 void CPanelDlg::OnSearchDone() {
     if (m_searchThread.joinable()) m_searchThread.join();
+    m_listRefresh->stop();
     m_resultList->SetRedraw(true);
     m_searchButton->setEnabled(true);
     if (m_pStatusDlg != nullptr) {
@@ -523,21 +569,42 @@ void CPanelDlg::OnSearchDone() {
         m_pStatusDlg = nullptr;
     }
     ShowFileCount();
+    const int wanted = TakeEntryOfFileAfterSearch();
     if (g_viewWnd == nullptr) return;
     g_viewWnd->SetKind(m_kind);
-    if (m_resultList->GetCount() > 0) m_resultList->SetCurSel(0);
+    if (m_resultList->GetCount() > 0) m_resultList->SetCurSel(wanted > 0 ? wanted : 0);
     g_viewWnd->HideScrollBars();
     const KindGroup group = KindGroupOf(m_kind);
     if (group == KindGroup::IconGrid) {
         g_viewWnd->ShowFrom(0);
+        if (wanted > 0) ShowSelection();
         m_nextButton->setText(QStringLiteral("次ページ"));
         m_prevButton->setText(QStringLiteral("前ページ"));
         return;
     }
-    ShowFirstEntry();
+    if (wanted > 0) {
+        if (group == KindGroup::Picture) {
+            ShowPicture(wanted, nullptr);
+        } else {
+            g_viewWnd->ShowFrom(0);
+            ShowSelection();
+        }
+    } else {
+        ShowFirstEntry();
+    }
     m_nextButton->setText(QStringLiteral("連続再生"));
     m_prevButton->setText(QStringLiteral("停止"));
     UpdateButtons();
+}
+
+int CPanelDlg::TakeEntryOfFileAfterSearch() {
+    const std::string path = std::move(m_fileAfterSearch);
+    m_fileAfterSearch.clear();
+    if (path.empty()) return -1;
+    const int n = m_resultList->GetCount();
+    for (int i = 0; i < n; ++i)
+        if (m_resultList->GetText(i) == path) return i;
+    return -1;
 }
 
 void CPanelDlg::ShowFirstEntry() {
@@ -745,23 +812,31 @@ void CPanelDlg::OnDeleteFile() {
                        QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
+    // The page the grid shows before the deletion.
+    const KindGroup group = KindGroupOf(m_kind);
+    int first = 0, last = 0;
+    const bool paged = (group == KindGroup::IconGrid || group == KindGroup::Media) && g_viewWnd != nullptr &&
+                       g_viewWnd->GetVisibleRange(first, last);
     if (DeleteFiles(this, {path}, m_settings.UseDustBox) != 1) return;
     m_resultList->DeleteString(i);
     if (g_viewWnd) g_viewWnd->DropNeighbours();
     if (m_listingMode == 1 && static_cast<std::size_t>(i) < m_iconIndexes.size())
         m_iconIndexes.erase(m_iconIndexes.begin() + i);
     const int n = m_resultList->GetCount();
-    if (i < n) {
-        m_resultList->SetCurSel(i);
+    const int next = i < n ? i : (n > 0 ? 0 : -1);
+    m_resultList->SetCurSel(next);
+    if (paged && n > 0) {
+        // Every entry after the deleted one moved up a cell: the page is
+        // drawn anew from the same first entry before the mark moves.
+        g_viewWnd->ShowFrom(std::min(first, n - 1));
         ShowSelection();
-    } else if (n > 0) {
-        m_resultList->SetCurSel(0);
+    } else if (next >= 0) {
         ShowSelection();
     } else {
-        m_resultList->SetCurSel(-1);
         ShowFirstEntry();
     }
     ShowFileCount();
+    UpdateButtons();
 }
 
 // ---------------------------------------------------------------- slideshow
@@ -850,4 +925,9 @@ void CPanelDlg::PostShowEnded() { PostMessageTo(this, WM_SHOWENDED, 0, 0); }
 void CPanelDlg::ShowMediaError(const std::string& text) {
     ShowMessageBox(this, QString::fromStdString(text), QStringLiteral("Peekar"), QMessageBox::Ok,
                    QMessageBox::Warning);
+}
+
+void CPanelDlg::NoteVideoWithoutSound() {
+    // Said once: the video window's title tells it at every video.
+    std::fputs("peekar: no sound output could be opened; videos play without their sound\n", stderr);
 }

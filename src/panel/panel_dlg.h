@@ -28,6 +28,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QTimer;
 class CDriveComboBox;
 class CFolderListBox;
 class CFileListBox;
@@ -123,6 +124,14 @@ public:
     bool slideshowThreadAlive() const { return m_slideshowThread.joinable(); }
     const peekar::CImageList& imageList() const { return m_imageList; }
 
+    // When the next search is done, its entry for the file at `path` (the
+    // first, for a file of several icons) is selected and shown instead of
+    // the first entry, as a click on it in the result list shows it: the
+    // picture, the grid page with the entry marked, the media entry
+    // selected but not played. A path the search does not list changes
+    // nothing. Used once.
+    void ShowFileAfterSearch(std::string path) { m_fileAfterSearch = std::move(path); }
+
     // The search's icon counter (ExtractIconCount when empty).
     void SetIconCounter(std::function<int(const std::string&)> counter) { m_iconCounter = std::move(counter); }
     // Stops a running search and waits for its worker.
@@ -139,6 +148,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The Menu key and Shift+F10 open the context menu at the selected entry.
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildControls();
@@ -150,6 +162,8 @@ private:
     void OnSearchBatch(peekar::SearchBatchEvent& batch);
     // Shows entry 0 of the list, or clears the viewer when the list is empty.
     void ShowFirstEntry();
+    // The entry of m_fileAfterSearch in the result list, or -1; forgets it.
+    int TakeEntryOfFileAfterSearch();
     // Shows entry `index` with the viewer call of the kind's decoder.
     void ShowPicture(int index, std::atomic<int>* done);
     void OnResultDblClk();
@@ -173,6 +187,7 @@ private:
     void PostPlaySelected() override;
     void PostShowEnded() override;
     void ShowMediaError(const std::string& text) override;
+    void NoteVideoWithoutSound() override;
     QWidget* PanelWindow() override { return this; }
 
     peekar::AppSettings& m_settings;
@@ -186,6 +201,7 @@ private:
     std::atomic<int> m_abortSearch{0};
     std::vector<unsigned int> m_iconIndexes;
     int m_kind = 0;
+    std::string m_fileAfterSearch;  // see ShowFileAfterSearch
     std::atomic<int> m_delay{200};
     std::atomic<int> m_stopShow{0};
     int m_delayMax = 1000;
@@ -204,6 +220,8 @@ private:
     QPushButton* m_prevButton = nullptr;
     QPushButton* m_skipButton = nullptr;
     QSlider* m_speed = nullptr;
+    // While a search runs: shows the entries found so far, at most every 100 ms.
+    QTimer* m_listRefresh = nullptr;
 
     std::unique_ptr<peekar::ResultListAccess> m_resultAccess;
     std::thread m_searchThread;

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <random>
 
 namespace peekar {
@@ -174,30 +177,80 @@ bool ReplacingFile::Open(const std::string& path) {
     return true;
 }
 
+bool ReplacingFile::Writable() const {
+    if (m_error != 0 || !m_out) {
+        errno = m_error != 0 ? m_error : EBADF;
+        return false;
+    }
+    return true;
+}
+
 bool ReplacingFile::Write(ByteSpan bytes) {
-    if (m_error != 0) {
-        errno = m_error;
-        return false;
-    }
-    if (!m_out) {
-        errno = EBADF;
-        return false;
-    }
+    if (!Writable()) return false;
     if (!WriteAll(m_out.get(), bytes)) m_error = errno;
     return m_error == 0;
 }
 
 bool ReplacingFile::WriteAt(std::uint64_t offset, ByteSpan bytes) {
-    if (m_error != 0) {
-        errno = m_error;
-        return false;
-    }
-    if (!m_out || !m_replacing) {
-        errno = m_out ? ESPIPE : EBADF;
+    if (!Writable()) return false;
+    if (!m_replacing) {
+        errno = ESPIPE;
         return false;
     }
     if (!WriteAllAt(m_out.get(), offset, bytes)) m_error = errno;
     return m_error == 0;
+}
+
+bool ReplacingFile::CopyFrom(int from, std::uint64_t offset, std::uint64_t length) {
+    if (!Writable()) return false;
+    std::uint64_t done = 0;
+    // The kernel's copy, for as long as it takes the pair of files.
+    if (m_replacing) {
+        loff_t in = static_cast<loff_t>(offset);
+        while (done < length) {
+            const std::uint64_t chunk = std::min<std::uint64_t>(length - done, 1ull << 30);
+            const ssize_t n = ::copy_file_range(from, &in, m_out.get(), nullptr, static_cast<std::size_t>(chunk), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && done == 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
+                break;  // not between these two: read and write below
+            }
+            if (n < 0) {
+                m_error = errno;
+                return false;
+            }
+            if (n == 0) {
+                m_error = EIO;  // the source ended early
+                errno = m_error;
+                return false;
+            }
+            done += static_cast<std::uint64_t>(n);
+        }
+        if (done == length) return true;
+    }
+    constexpr std::size_t kBuffer = 1u << 20;
+    const std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kBuffer]);
+    if (!buffer) {
+        m_error = ENOMEM;
+        errno = m_error;
+        return false;
+    }
+    while (done < length) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kBuffer));
+        const ssize_t n = ::pread(from, buffer.get(), want, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_error = n == 0 ? EIO : errno;
+            errno = m_error;
+            return false;
+        }
+        if (!WriteAll(m_out.get(), ByteSpan(buffer.get(), static_cast<std::size_t>(n)))) {
+            m_error = errno;
+            return false;
+        }
+        done += static_cast<std::uint64_t>(n);
+    }
+    return true;
 }
 
 bool ReplacingFile::Commit() {

@@ -54,6 +54,14 @@ public:
     // what was written.
     bool WriteAt(std::uint64_t offset, ByteSpan bytes);
 
+    // Appends `length` bytes of the regular file `from`, read from `offset`
+    // on. The kernel copies them (copy_file_range: no copy in this process,
+    // and a file system that shares blocks shares them); where it cannot (a
+    // FIFO or device target, another kind of file system) they go through
+    // one buffer of 1 MiB. False (errno set) on failure, also when `from`
+    // ends early (EIO); the file is then abandoned by Commit.
+    bool CopyFrom(int from, std::uint64_t offset, std::uint64_t length);
+
     // True when the file is a new temporary file (WriteAt works); false for
     // a device or a FIFO written straight into.
     bool Seekable() const { return m_replacing; }
@@ -66,6 +74,9 @@ public:
     void Abandon();
 
 private:
+    // False (errno set) when a write failed before or nothing is open.
+    bool Writable() const;
+
     UniqueFd m_folder;
     UniqueFd m_out;
     std::string m_leaf;

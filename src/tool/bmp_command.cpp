@@ -34,11 +34,12 @@ int RunBmp(int argc, char** argv) {
     const std::string out = paths[1];
     if (!OpenRegularFile(in)) return CannotRead("bmp", in, "cannot be read", 1);
 
-    PackedDib packed;  // filled whenever the loader accepted the file
+    // The copy is made whenever the loader accepts the file; unreduced, it
+    // is the file's own bytes, copied without passing through memory.
     CopyOutcome copy = CopyOutcome::NotMade;
-    ReadBmpFile(in, nullptr, nullptr, nullptr, reduce, &out, &packed, &copy);
+    ReadBmpFile(in, nullptr, nullptr, nullptr, reduce, &out, nullptr, &copy);
     const int writeError = errno;
-    if (packed.empty()) return FileError("bmp", in, "not a BMP file that can be loaded", 1);
+    if (copy == CopyOutcome::NotMade) return FileError("bmp", in, "not a BMP file that can be loaded", 1);
     if (copy != CopyOutcome::Written) return CannotWrite("bmp", out, writeError);
     return 0;
 }

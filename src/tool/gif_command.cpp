@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@
 #include "codecs/byte_reader.h"
 #include "codecs/gif_file.h"
 #include "codecs/size_budget.h"
-#include "platform/file_bytes.h"
+#include "files/file_source.h"
 #include "platform/file_replace.h"
 #include "tool/tool_commands.h"
 
@@ -95,25 +96,24 @@ int RunGif(int argc, char** argv) {
     const std::string in = argv[0];
     const std::string prefix = argv[1];
 
-    // The file is read once and decoded twice, as the viewer does: first
-    // only counting the images, then with one slot per frame.
-    const FileBytes read = FileBytes::Read(in, kFileBudgetBytes);
-    if (!read.ok()) return CannotRead("gif", in, "cannot be read (result 1)", 1);
-    const ByteSpan file = read.bytes();
+    // The file is decoded twice, as the viewer does: first only counting
+    // the images, then with one slot per frame. It is read a window at a
+    // time each time, never held whole, and each frame is written as soon
+    // as it is decoded: only the frame being decoded is in memory.
+    const std::unique_ptr<FileSource> file = FileSource::Open(in);
+    if (!file) return CannotRead("gif", in, "cannot be read (result 1)", 1);
 
     GifFrameSet counting;
-    DecodeGif(file, nullptr, &counting, nullptr);
+    DecodeGif(*file, &counting);
 
     // Slots for every frame's rectangle and delay, and for the frames that
     // can have a bitmap; which of those got one is noted as they come.
-    std::vector<Raster> bitmaps;
-    std::vector<FrameRect> rects;
-    std::vector<std::uint32_t> delays;
+    GifFrames arrays;
+    std::vector<Raster>& bitmaps = arrays.bitmaps;
+    const std::vector<FrameRect>& rects = arrays.rects;
+    const std::vector<std::uint32_t>& delays = arrays.delays;
     std::vector<bool> hasBitmap;
-    GifFrameSet frames;
-    frames.bitmaps = &bitmaps;
-    frames.rects = &rects;
-    frames.delays = &delays;
+    GifFrameSet frames = arrays.Set(false);
     bool slotsMade = MakeGifFrameSlots(frames, counting.frameCount);
     if (slotsMade) {
         try {
@@ -138,7 +138,7 @@ int RunGif(int argc, char** argv) {
             written = false;
         }
     };
-    const int result = DecodeGif(file, nullptr, &frames, nullptr);
+    const int result = DecodeGif(*file, &frames);
 
     Report report;
     for (int i = 0; i < frames.frameCount; ++i) {

@@ -5,7 +5,8 @@
 // the status is kExitCannotWrite instead. With --any, IN takes the viewer's
 // path, libjpeg for the files our decoder does not read: the status is the
 // chosen decoder's result, 0 only when a picture was made (libjpeg's OUT is
-// written only then).
+// written only then). With --orient, the picture is turned and mirrored as
+// its EXIF Orientation tag says before it is written.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@
 #include "codecs/jpeg_any.h"
 #include "codecs/jpeg_decoder.h"
 #include "codecs/jpeg_file.h"
+#include "codecs/jpeg_orientation.h"
+#include "files/bmp_files.h"
 #include "files/jpeg_conversion.h"
 #include "tool/tool_commands.h"
 #include "files/picture_files.h"
@@ -38,11 +41,30 @@ std::string ResultReason(int result) {
     return std::string(reason) + " (result " + std::to_string(result) + ")";
 }
 
+// The decode of `path` as a packed DIB turned upright, written to
+// `out`; the decoder's result.
+int ConvertUpright(const char* path, const std::string& out, int reduce, bool any, int orientation,
+                   CopyOutcome& copy) {
+    PackedDib dib;
+    const auto read = any ? &ReadAnyJpegFile : &ReadJpegFile;
+    const int result = read(path, nullptr, nullptr, nullptr, reduce, nullptr, &dib, nullptr);
+    copy = CopyOutcome::NotMade;
+    if (dib.empty()) return result;
+    if (!OrientPackedDib(dib, orientation)) {
+        errno = ENOMEM;
+        copy = CopyOutcome::Failed;
+    } else {
+        copy = WritePackedDibFile(out, dib) ? CopyOutcome::Written : CopyOutcome::Failed;
+    }
+    return result;
+}
+
 }  // namespace
 
 int RunJpeg(int argc, char** argv) {
     int reduce = 0;
     bool any = false;
+    bool orient = false;
     const char* paths[2] = {nullptr, nullptr};
     int pathCount = 0;
     for (int i = 0; i < argc; ++i) {
@@ -50,6 +72,8 @@ int RunJpeg(int argc, char** argv) {
             reduce = 1;
         } else if (std::strcmp(argv[i], "--any") == 0) {
             any = true;
+        } else if (std::strcmp(argv[i], "--orient") == 0) {
+            orient = true;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return UsageError("jpeg", std::string("unknown option '") + argv[i] + "'");
         } else if (pathCount < 2) {
@@ -63,7 +87,10 @@ int RunJpeg(int argc, char** argv) {
     const std::string copyPath = paths[1];
     CopyOutcome copy = CopyOutcome::NotMade;
     int result;
-    if (reduce == 1) {
+    const int orientation = orient ? ReadJpegOrientation(paths[0]) : kOrientationAsStored;
+    if (orientation != kOrientationAsStored) {
+        result = ConvertUpright(paths[0], copyPath, reduce, any, orientation, copy);
+    } else if (reduce == 1) {
         // The colours are counted over the whole picture before any row is written.
         const auto read = any ? &ReadAnyJpegFile : &ReadJpegFile;
         result = read(paths[0], nullptr, nullptr, nullptr, reduce, &copyPath, nullptr, &copy);

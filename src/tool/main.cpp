@@ -43,9 +43,10 @@ std::string AboutText(const Command& command) {
 }
 
 constexpr Command kCommands[] = {
-    {"jpeg", peekar::tool::RunJpeg, "IN OUT.bmp [--reduce] [--any]",
+    {"jpeg", peekar::tool::RunJpeg, "IN OUT.bmp [--reduce] [--any] [--orient]",
      "decode a JPEG with Peekar's own decoder (--any: as the viewer does) and write a BMP\n"
-     "(256 colours with --reduce); the exit status is the decoder's result code"},
+     "(256 colours with --reduce; turned upright as its EXIF Orientation says with\n"
+     "--orient); the exit status is the decoder's result code"},
     {"bmp", peekar::tool::RunBmp, "IN OUT.bmp [--reduce]",
      "load a BMP as the viewer does and write the copy the wallpaper command writes"},
     {"gif", peekar::tool::RunGif, "IN PREFIX",
@@ -57,6 +58,9 @@ constexpr Command kCommands[] = {
     {"frame", peekar::tool::RunFrame, "FILE STEP OUT.ico [--full]",
      "save frame STEP of a cursor as an icon file; exit 1 when there is no such step"},
     {"search", peekar::tool::RunSearch, "[-0] FOLDER KIND", nullptr},
+    {"thumbnail", peekar::tool::RunThumbnail, "IN OUT.png SIZE",
+     "write the thumbnail of an icon, cursor, program, BMP, GIF or JPEG file as a PNG of at\n"
+     "most SIZE x SIZE pixels (1-4096), its transparency kept; exit 1 when IN gives none"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -13,5 +13,6 @@ int RunIcons(int argc, char** argv);
 int RunIco(int argc, char** argv);
 int RunFrame(int argc, char** argv);
 int RunSearch(int argc, char** argv);
+int RunThumbnail(int argc, char** argv);
 
 }  // namespace peekar::tool

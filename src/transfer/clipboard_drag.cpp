@@ -47,7 +47,12 @@ QMimeData* MakeDragMimeData(const std::vector<std::string>& paths) {
     const std::optional<ByteBlock> block = MakeDropFiles(paths);
     if (!block) return nullptr;
     auto* data = new QMimeData;
-    SetUriList(*data, DropFileNames(*block));
+    const std::vector<std::string> names = DropFileNames(*block);
+    SetUriList(*data, names);
+    // The paths as text too, one a line, for receivers that take text only.
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : "\n") + name;
+    SetPlainText(*data, text);
     return data;
 }
 
@@ -58,8 +63,10 @@ void DragFilesOut(QWidget* source, const std::vector<std::string>& paths) {
     drag->setMimeData(data);
     const QPixmap cursor(QString::fromLatin1(kDragCursor));
     if (!cursor.isNull()) drag->setDragCursor(cursor, Qt::CopyAction);
+    // The drag object is not ours to delete: the receiver may ask for the
+    // data after the drop, and the platform keeps the object (and so the
+    // data) until then.
     drag->exec(Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
 }
 
 }  // namespace peekar

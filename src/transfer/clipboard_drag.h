@@ -29,7 +29,8 @@ void SetPlainText(QMimeData& data, std::string_view text);
 void SetUriList(QMimeData& data, const std::vector<std::string>& names);
 
 // The data a drag of these files carries: text/uri-list made from their
-// drop-file block. Null when no block could be made.
+// drop-file block, and their paths as text/plain (one a line, the bytes
+// unchanged). Null when no block could be made.
 QMimeData* MakeDragMimeData(const std::vector<std::string>& paths);
 
 // Drags the files out of `source`, copying only, with the drag cursor;

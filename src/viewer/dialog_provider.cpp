@@ -10,6 +10,7 @@
 
 #include "model/native_path.h"
 #include "transfer/clipboard_drag.h"
+#include "viewer/message_box_fit.h"
 
 namespace peekar {
 
@@ -57,8 +58,8 @@ public:
     QMessageBox::StandardButton MessageBox(QWidget* owner, const QString& text,
                                            const QString& caption,
                                            QMessageBox::StandardButtons buttons) override {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, owner);
-        return static_cast<QMessageBox::StandardButton>(box.exec());
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, QMessageBox::NoIcon, caption, text, buttons);
+        return static_cast<QMessageBox::StandardButton>(box->exec());
     }
 
     int RunModal(QDialog& dialog) override { return dialog.exec(); }
@@ -68,8 +69,9 @@ public:
         drag->setMimeData(data);
         const QPixmap cursor(QString::fromLatin1(kDragCursor));
         if (!cursor.isNull()) drag->setDragCursor(cursor, Qt::CopyAction);
+        // The platform deletes the drag object once the receiver is done
+        // with the data, which may be after the drop.
         drag->exec(Qt::CopyAction, Qt::CopyAction);
-        drag->deleteLater();
     }
 };
 

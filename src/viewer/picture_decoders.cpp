@@ -8,6 +8,7 @@
 #include "codecs/size_budget.h"
 #include "platform/file_bytes.h"
 #include "platform/file_open.h"
+#include "files/bmp_files.h"
 #include "files/picture_files.h"
 
 namespace peekar {

@@ -654,6 +654,9 @@ void CViewWnd::closeEvent(QCloseEvent* event) {
 }
 
 void CViewWnd::MinimiseWithPanel() {
+    // Already minimised by the user: there is nothing to follow, and no
+    // state change would ever end the following.
+    if (isMinimized()) return;
     showMinimized();
     // Minimising a maximised window passes through states the window
     // manager reports on the way (X11: maximised off, hidden, maximised on);

@@ -182,24 +182,28 @@ void CViewWnd::OnMouseMove(QPoint point, bool leftHeld) {
     if (std::abs(point.x() - m_pressPoint.x()) + std::abs(point.y() - m_pressPoint.y()) < 5) return;
 
     std::optional<peekar::ByteBlock> files;
+    std::string path;
     peekar::PackedDib picture;
     if (IsStillPictureKind(m_shownKind)) {
         const int sel = SelectedIndex();
         if (sel < 0) return;
         picture = StoredDib();
         if (picture.empty()) return;
-        files = peekar::MakeDropFile(EntryText(sel));
+        path = EntryText(sel);
+        files = peekar::MakeDropFile(path);
     } else if (peekar::KindRowOf(m_shownKind)) {
         const int cell = CellAt(m_pressPoint);
         if (cell < 0) return;
         const int index = m_firstIndex + cell;
         if (index >= EntryCount()) return;
-        const std::string path = EntryText(index);
+        path = EntryText(index);
         files = peekar::MakeDropFile(path);
         if (IsIconKind(m_shownKind)) picture = peekar::MakeIconDib(path, EntryIconIndex(index), kWhite);
     } else {
         return;
     }
     if (!files && picture.empty()) return;
-    peekar::Dialogs().Drag(m_area, peekar::MakeTransferData(std::nullopt, picture, files));
+    // The file, its path as text for receivers that take text only, and
+    // the picture.
+    peekar::Dialogs().Drag(m_area, peekar::MakeTransferData(peekar::MakeTextBlock(path), picture, files));
 }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "codecs/bmp_file.h"
 #include "codecs/byte_reader.h"
 #include "codecs/dib_raster.h"
+#include "files/bmp_files.h"
 #include "files/picture_files.h"
 
 namespace peekar {
@@ -248,9 +251,17 @@ TEST(ReadBmpFile, FilesWithoutAFullInfoHeaderAreShown) {
     EXPECT_EQ(b.palette.entries, (std::vector<PaletteEntry>{{0, 0, 0, 0}, {0, 255, 0, 0}}));
 }
 
-TEST(ReadBmpFile, FailuresGiveZero) {
-    Scratch scratch;
-    const Bytes good = BmpFile(InfoHeader(1, 1, 24), {1, 2, 3, 0});
+const Bytes kGoodTiny = BmpFile(InfoHeader(1, 1, 24), {1, 2, 3, 0});
+
+struct AcceptanceCase {
+    const char* name;
+    Bytes file;
+    bool readable;  // the copy is still written
+};
+
+// Files the loader refuses, and one it takes though it cannot show it.
+std::vector<AcceptanceCase> AcceptanceCases() {
+    const Bytes& good = kGoodTiny;
     auto with = [&](std::size_t at, std::uint32_t v) {
         Bytes b = good;
         PutLe32(&b[at], v);
@@ -260,12 +271,7 @@ TEST(ReadBmpFile, FailuresGiveZero) {
     PutLe32(&huge[22], 200000);
     Bytes notBm = good;
     notBm[1] = 'A';
-    struct Case {
-        const char* name;
-        Bytes file;
-        bool readable;  // the copy is still written
-    };
-    const std::vector<Case> cases = {
+    return {
         {"not BM", notBm, false},
         {"empty file", {}, false},
         {"pixels start at the end", with(10, static_cast<std::uint32_t>(good.size())), false},
@@ -275,6 +281,13 @@ TEST(ReadBmpFile, FailuresGiveZero) {
         {"over the memory budget", huge, false},
         {"unusable header, still copied", with(28, 0x00020018), true},  // 2 planes
     };
+}
+
+TEST(ReadBmpFile, FailuresGiveZero) {
+    Scratch scratch;
+    const Bytes& good = kGoodTiny;
+    using Case = AcceptanceCase;
+    const std::vector<Case> cases = AcceptanceCases();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string copy = scratch.Path("copy.bmp");
@@ -293,6 +306,68 @@ TEST(ReadBmpFile, FailuresGiveZero) {
     EXPECT_EQ(ReadBmpFile(scratch.Write("ok.bmp", good), &bitmap, nullptr, nullptr, 0, nullptr, &packed), 0);
     EXPECT_TRUE(bitmap.empty());
     EXPECT_EQ(packed.bytes.size(), good.size() - 14);
+}
+
+// With only an unreduced copy asked for, the file is copied without being
+// loaded: the same files are accepted and the copy is the loader's, byte
+// for byte, also into a FIFO (written through a buffer, not by the kernel).
+TEST(ReadBmpFile, CopyAloneIsTheLoadersCopy) {
+    Scratch scratch;
+    std::vector<AcceptanceCase> cases = AcceptanceCases();
+    cases.push_back({"tiny 24-bit", kGoodTiny, true});
+    for (const char* fixture : {"rgb24.bmp", "pal4rle.bmp", "pal1.bmp"}) {
+        cases.push_back({fixture, ReadFile(kData / fixture), true});
+    }
+    // An 8-bit picture with a gap between its table and its pixels, and a
+    // core-header file whose pixels start before byte 54.
+    Bytes area = InfoHeader(3, 2, 8, 2);
+    for (std::uint32_t c : {0x00FF0000u, 0x000000FFu}) Put32(area, c);
+    for (int i = 0; i < 6; ++i) area.push_back(0xAB);
+    cases.push_back({"gap after the table", BmpFile(area, {0, 1, 0, 0, 1, 1, 1, 0}), true});
+    Bytes core;
+    Put32(core, 12);
+    Put16(core, 2);
+    Put16(core, 1);
+    Put16(core, 1);
+    Put16(core, 24);
+    cases.push_back({"core header", BmpFile(core, {9, 8, 7, 6, 5, 4, 0, 0}), true});
+
+    for (const AcceptanceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = scratch.Write("in.bmp", c.file);
+        const std::string loaded = scratch.Path("loaded.bmp");
+        const std::string copied = scratch.Path("copied.bmp");
+        fs::remove(loaded);
+        fs::remove(copied);
+        CopyOutcome fromLoader = CopyOutcome::NotMade;
+        BmpFileCopy loadedCopy(loaded);
+        LoadBmp(ByteSpan(c.file.data(), c.file.size()), nullptr, nullptr, nullptr, 0, &loadedCopy, nullptr, nullptr,
+                &fromLoader);
+        CopyOutcome alone = CopyOutcome::Failed;
+        EXPECT_EQ(ReadBmpFile(in, nullptr, nullptr, nullptr, 0, &copied, nullptr, &alone), 0);
+        EXPECT_EQ(alone, fromLoader);
+        EXPECT_EQ(alone, c.readable ? CopyOutcome::Written : CopyOutcome::NotMade);
+        ASSERT_EQ(fs::exists(copied), c.readable);
+        if (!c.readable) continue;
+        EXPECT_EQ(ReadFile(copied), ReadFile(loaded));
+
+        const std::string fifo = scratch.Path("fifo.bmp");
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        EXPECT_EQ(ReadBmpFile(in, nullptr, nullptr, nullptr, 0, &fifo, nullptr, &alone), 0);
+        EXPECT_EQ(alone, CopyOutcome::Written);
+        Bytes got(c.file.size() + 1);
+        const ssize_t n = ::read(reader, got.data(), got.size());
+        ::close(reader);
+        got.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        EXPECT_EQ(got, ReadFile(loaded));
+    }
+    CopyOutcome missing = CopyOutcome::Failed;
+    const std::string copy = scratch.Path("copy.bmp");
+    ReadBmpFile(scratch.Path("missing.bmp"), nullptr, nullptr, nullptr, 0, &copy, nullptr, &missing);
+    EXPECT_EQ(missing, CopyOutcome::NotMade);
 }
 
 // ---- pictures against reference renderings --------------------------------

@@ -1,5 +1,6 @@
 // The command line of peekar: which action each argument list asks for, the
-// folder it starts in (made absolute and checked) and the kind it searches.
+// folder it starts in (made absolute and checked), the kind it searches and
+// the file it shows.
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/stat.h>
 #include <vector>
 
 using namespace peekar;
@@ -16,13 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary tree: root/Pictures/Holiday 2024, root/Pictures/note.txt.
+// A temporary tree: root/Pictures/Holiday 2024, root/Pictures/note.txt and
+// files of several kinds, a link to one and a FIFO.
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_root = fs::temp_directory_path() / ("peekar-command-line-" + std::to_string(::getpid()));
         fs::create_directories(m_root / "Pictures" / "Holiday 2024");
-        std::ofstream(m_root / "Pictures" / "note.txt") << "x";
+        for (const char* name : {"note.txt", "photo.JPG", "setup.exe", "song.mid", "Holiday 2024/clip.mkv"})
+            std::ofstream(m_root / "Pictures" / name) << "x";
+        fs::create_symlink("photo.JPG", m_root / "Pictures" / "link.jpg");
+        ::mkfifo((m_root / "Pictures" / "pipe.jpg").c_str(), 0600);
     }
     void TearDown() override { fs::remove_all(m_root); }
     std::string Root() const { return m_root.native(); }
@@ -34,7 +41,8 @@ CommandLine Parse(std::vector<std::string> args, const std::string& cwd) {
     args.insert(args.begin(), "peekar");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), cwd);
+    const MciExtensionTable media = {"mid=Sequencer", "mkv=MPEGVideo"};
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), cwd, media);
 }
 
 // "@" in an argument or expectation stands for the temporary root.
@@ -51,6 +59,7 @@ struct ParseCase {
     int kind;             // expected start kind
     const char* error;    // a part of the error line ("" when none)
     bool usage;           // the usage line goes with the error
+    const char* file = "";  // expected file to show
 };
 
 const ParseCase kCases[] = {
@@ -63,7 +72,7 @@ const ParseCase kCases[] = {
     {{"./Pictures/Holiday 2024/.."}, Action::Run, "@/Pictures", -1, "", false},
     {{"@//Pictures///Holiday 2024"}, Action::Run, "@/Pictures/Holiday 2024", -1, "", false},
     {{"/"}, Action::Run, "/", -1, "", false},
-    {{"--", "-"}, Action::Error, "", -1, "-: no such folder", false},
+    {{"--", "-"}, Action::Error, "", -1, "-: no such file or folder", false},
     // A kind by row or by name, before or after the folder.
     {{"--kind", "5", "Pictures"}, Action::Run, "@/Pictures", 5, "", false},
     {{"--kind", "jpeg", "Pictures"}, Action::Run, "@/Pictures", 5, "", false},
@@ -84,9 +93,24 @@ const ParseCase kCases[] = {
     {{"--kind", "-1", "Pictures"}, Action::Error, "", -1, "unknown kind '-1'", false},
     {{"--kind", "jpg", "Pictures"}, Action::Error, "", -1, "unknown kind 'jpg'", false},
     {{"--kind=", "Pictures"}, Action::Error, "", -1, "unknown kind ''", false},
-    {{"Missing"}, Action::Error, "", -1, "Missing: no such folder", false},
-    {{"Pictures/note.txt"}, Action::Error, "", -1, "Pictures/note.txt: not a folder", false},
-    {{"Pictures/note.txt/x"}, Action::Error, "", -1, "Pictures/note.txt/x: no such folder", false},
+    {{"Missing"}, Action::Error, "", -1, "Missing: no such file or folder", false},
+    {{"Pictures/note.txt"}, Action::Error, "", -1, "Pictures/note.txt: not a kind of file Peekar searches for", true},
+    {{"Pictures/note.txt/x"}, Action::Error, "", -1, "Pictures/note.txt/x: no such file or folder", false},
+    {{"Pictures/pipe.jpg"}, Action::Error, "", -1, "Pictures/pipe.jpg: not a folder or a regular file", false},
+    {{"Pictures/note.txt", "Pictures/photo.JPG"}, Action::Error, "", -1, "note.txt: not a kind", true},
+    // A file: its folder, searched for its kind (by extension, media kinds
+    // by the media table), and the file to show; the first of several decides.
+    {{"Pictures/photo.JPG"}, Action::Run, "@/Pictures", 5, "", false, "@/Pictures/photo.JPG"},
+    {{"./Pictures/../Pictures/setup.exe"}, Action::Run, "@/Pictures", 0, "", false, "@/Pictures/setup.exe"},
+    {{"@/Pictures/Holiday 2024/clip.mkv"}, Action::Run, "@/Pictures/Holiday 2024", 8, "", false,
+     "@/Pictures/Holiday 2024/clip.mkv"},
+    {{"Pictures/song.mid"}, Action::Run, "@/Pictures", 6, "", false, "@/Pictures/song.mid"},
+    {{"Pictures/link.jpg"}, Action::Run, "@/Pictures", 5, "", false, "@/Pictures/link.jpg"},
+    {{"Pictures/setup.exe", "Pictures/photo.JPG", "Missing"}, Action::Run, "@/Pictures", 0, "", false,
+     "@/Pictures/setup.exe"},
+    {{"--kind", "bitmap", "Pictures/photo.JPG"}, Action::Run, "@/Pictures", 1, "", false, "@/Pictures/photo.JPG"},
+    {{"--kind", "wav", "Pictures/note.txt"}, Action::Run, "@/Pictures", 2, "", false, "@/Pictures/note.txt"},
+    {{"Pictures", "Pictures/photo.JPG"}, Action::Error, "", -1, "only one FOLDER", true},
     {{""}, Action::Error, "", -1, "the FOLDER is empty", false},
     {{"Pictures", "Pictures"}, Action::Error, "", -1, "only one FOLDER", true},
 };
@@ -107,6 +131,7 @@ TEST_F(CommandLineTest, ActionFolderKindAndError) {
         if (c.action == Action::Run) {
             EXPECT_EQ(got.start.folder, WithRoot(c.folder, Root()));
             EXPECT_EQ(got.start.kind, c.kind);
+            EXPECT_EQ(got.start.file, WithRoot(c.file, Root()));
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "codecs/colour_reducer.h"
 #include "codecs/dib_output.h"
 #include "codecs/size_budget.h"
+#include "files/bmp_files.h"
 
 namespace peekar {
 namespace {
@@ -88,12 +89,12 @@ TEST(FinishDib24, WritesFileBitmapAndPackedDib) {
     ASSERT_TRUE(PrepareDib24(out, 3, 2));
     Paint(out);
     TempFile file("24.bmp");
-    const std::string path = file.path.string();
+    BmpFileCopy copy(file.path.string());
     DeviceContext dc;
     Raster bitmap;
     Palette palette;
     PackedDib packed;
-    FinishDib24(out, &dc, &bitmap, &palette, &path, &packed);
+    FinishDib24(out, &dc, &bitmap, &palette, &copy, &packed);
 
     const Bytes bytes = ReadFile(file.path);
     ASSERT_EQ(bytes.size(), 54u + 24u);
@@ -127,12 +128,12 @@ TEST(FinishDib8, WritesReducedFileWithZeroColourCounts) {
     Paint(out);
     TheColourReducer().Reset(1);
     TempFile file("8.bmp");
-    const std::string path = file.path.string();
+    BmpFileCopy copy(file.path.string());
     DeviceContext dc;
     Raster bitmap;
     Palette palette;
     PackedDib packed;
-    FinishDib8(out, &dc, &bitmap, &palette, &path, &packed);
+    FinishDib8(out, &dc, &bitmap, &palette, &copy, &packed);
 
     const Bytes bytes = ReadFile(file.path);
     ASSERT_EQ(bytes.size(), 1078u + 8u);
@@ -159,9 +160,9 @@ TEST(FinishDib8, DoesNothingWithoutItsBuffers) {
     DibOutput out;
     ASSERT_TRUE(PrepareDib24(out, 2, 2));  // no 8-bit buffers
     TempFile file("none.bmp");
-    const std::string path = file.path.string();
+    BmpFileCopy copy(file.path.string());
     PackedDib packed;
-    FinishDib8(out, nullptr, nullptr, nullptr, &path, &packed);
+    FinishDib8(out, nullptr, nullptr, nullptr, &copy, &packed);
     EXPECT_FALSE(fs::exists(file.path));
     EXPECT_TRUE(packed.empty());
 }

@@ -410,6 +410,69 @@ TEST_F(FileAccess, FilesWrittenOutOfOrderOrAbandoned) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
+// Bytes copied from another file land after what was written, into a new
+// file or a FIFO alike; a source that ends early fails the file, and the
+// old one stays.
+TEST_F(FileAccess, BytesCopiedFromAnotherFile) {
+    const std::string source = Path("source");
+    Write(source, "0123456789");
+    const UniqueFd from = OpenRegularFile(source);
+    ASSERT_TRUE(from);
+    const std::string head = "head:";
+    const ByteSpan headSpan(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+    struct Case {
+        const char* name;
+        std::uint64_t offset;
+        std::uint64_t length;
+        bool fifo;
+        const char* expected;  // nullptr: the copy fails with EIO
+    };
+    const Case cases[] = {
+        {"middle", 2, 5, false, "head:23456"},
+        {"to the end", 0, 10, false, "head:0123456789"},
+        {"nothing", 4, 0, false, "head:"},
+        {"past the end", 8, 5, false, nullptr},
+        {"into a FIFO", 3, 6, true, "head:345678"},
+        {"into a FIFO, past the end", 6, 9, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = Path(c.fifo ? "fifo" : "copy");
+        int reader = -1;
+        if (c.fifo) {
+            fs::remove(target);
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+            reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+        } else {
+            Write(target, "old");
+        }
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(target));
+        ASSERT_TRUE(file.Write(headSpan));
+        errno = 0;
+        EXPECT_EQ(file.CopyFrom(from.get(), c.offset, c.length), c.expected != nullptr);
+        if (!c.expected) {
+            EXPECT_EQ(errno, EIO);
+        }
+        EXPECT_EQ(file.Commit(), c.expected != nullptr);
+        if (c.fifo) {
+            std::string got(64, '\0');
+            const ssize_t n = ::read(reader, got.data(), got.size());
+            ::close(reader);
+            got.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+            // Whatever was written before a failure went through.
+            if (c.expected) {
+                EXPECT_EQ(got, c.expected);
+            }
+        } else {
+            EXPECT_EQ(Contents(target), c.expected ? c.expected : "old");
+        }
+    }
+    // Nothing but the source, the copy and the FIFO.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 3);
+}
+
 // Runs `write` in a child process whose files may not grow past 100 bytes,
 // and returns its exit status (0 when the write reported success).
 int UnderFileSizeLimit(const std::function<bool()>& write) {

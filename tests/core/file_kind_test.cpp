@@ -38,8 +38,10 @@ TEST(FileKind, LabelsAndGroupsInListOrder) {
 
 // The table the program ships, in the case Windows writes it.
 const MciExtensionTable kShipped = {
-    "wav=WaveAudio", "mid=Sequencer", "midi=Sequencer", "rmi=Sequencer",
-    "avi=AVIVideo",  "mpg=MPEGVideo", "mpeg=MPEGVideo", "mov=MPEGVideo",
+    "wav=WaveAudio", "mid=Sequencer", "midi=Sequencer", "rmi=Sequencer", "avi=AVIVideo",
+    "mpg=MPEGVideo", "mpeg=MPEGVideo", "mov=MPEGVideo", "mp4=MPEGVideo",  "m4v=MPEGVideo",
+    "mkv=MPEGVideo", "webm=MPEGVideo", "ogv=MPEGVideo", "wmv=MPEGVideo",  "flv=MPEGVideo",
+    "3gp=MPEGVideo", "ts=MPEGVideo",   "m2ts=MPEGVideo",
 };
 
 TEST(FileKind, PatternsOfEveryKind) {
@@ -56,7 +58,10 @@ TEST(FileKind, PatternsOfEveryKind) {
         {FileKind::Jpeg, {"*.jpg", "*.jpeg"}, false},
         {FileKind::Midi, {"*.MID", "*.MIDI", "*.RMI"}, false},
         {FileKind::Avi, {"*.AVI"}, false},
-        {FileKind::Video, {"*.MPG", "*.MPEG", "*.MOV"}, false},
+        {FileKind::Video,
+         {"*.MPG", "*.MPEG", "*.MOV", "*.MP4", "*.M4V", "*.MKV", "*.WEBM", "*.OGV", "*.WMV", "*.FLV", "*.3GP",
+          "*.TS", "*.M2TS"},
+         false},
         {9, {}, false},
         {-1, {}, false},
     };
@@ -78,8 +83,14 @@ TEST(FileKind, MediaPatternsFollowTheTable) {
         {"device compared without case", {"wav=waveaudio"}, FileKind::Wave, {"*.WAV"}},
         {"key upper-cased in the pattern", {"Snd=WAVEAUDIO"}, FileKind::Wave, {"*.SND"}},
         {"video is chosen by key, any device", {"mpg=Whatever"}, FileKind::Video, {"*.MPG"}},
-        {"an MPEG device alone is not video", {"m2v=MPEGVideo"}, FileKind::Video, {}},
-        {"an MPEG device alone is nothing else", {"m2v=MPEGVideo"}, FileKind::Avi, {}},
+        {"an MPEG device makes any key video", {"m2v=MPEGVideo"}, FileKind::Video, {"*.M2V"}},
+        {"the MPEG device compared without case", {"mkv=mpegvideo"}, FileKind::Video, {"*.MKV"}},
+        {"an MPEG device is nothing else", {"m2v=MPEGVideo"}, FileKind::Avi, {}},
+        {"a video key under the MPEG device once", {"mpg=MPEGVideo"}, FileKind::Video, {"*.MPG"}},
+        {"another video device is not video", {"mp4=AVIVideo"}, FileKind::Video, {}},
+        {"a device only like the MPEG one", {"mp4=MPEGVideo2", "m4v=MPEG"}, FileKind::Video, {}},
+        {"keys and devices in table order", {"mp4=MPEGVideo", "mov=QT", "webm=MPEGVideo"}, FileKind::Video,
+         {"*.MP4", "*.MOV", "*.WEBM"}},
         {"duplicates give the pattern twice", {"wav=WaveAudio", "WAV=WaveAudio"}, FileKind::Wave, {"*.WAV", "*.WAV"}},
         {"the first '=' splits", {"mid=Seq=uencer", "kar=Sequencer"}, FileKind::Midi, {"*.KAR"}},
         {"empty table", {}, FileKind::Avi, {}},
@@ -91,6 +102,43 @@ TEST(FileKind, MediaPatternsFollowTheTable) {
         Strings patterns;
         EXPECT_FALSE(GetKindPatterns(r.kind, r.table, patterns));
         EXPECT_EQ(patterns, r.patterns);
+    }
+}
+
+TEST(FileKind, KindOfAFileByItsName) {
+    struct {
+        const char* path;
+        const MciExtensionTable* table;
+        int kind;
+    } rows[] = {
+        {"/a/b.ico", &kShipped, FileKind::Icon},
+        {"/a/SETUP.EXE", &kShipped, FileKind::Icon},
+        {"lib.Dll", &kShipped, FileKind::Icon},
+        {"x.cpl", &kShipped, FileKind::Icon},
+        {"x.cur", &kShipped, FileKind::Cursor},
+        {"x.ANI", &kShipped, FileKind::Cursor},
+        {"x.bmp", &kShipped, FileKind::Bitmap},
+        {"x.gif", &kShipped, FileKind::Gif},
+        {"x.jpeg", &kShipped, FileKind::Jpeg},
+        {"x.tar.JPG", &kShipped, FileKind::Jpeg},
+        {"x.wav", &kShipped, FileKind::Wave},
+        {"x.rmi", &kShipped, FileKind::Midi},
+        {"x.avi", &kShipped, FileKind::Avi},
+        {"x.webm", &kShipped, FileKind::Video},
+        {"x.MOV", &kShipped, FileKind::Video},
+        {"x.webm", nullptr, -1},  // media kinds come from the table
+        {"x.jpg", nullptr, FileKind::Jpeg},
+        {"x.txt", &kShipped, -1},
+        {"x.jp", &kShipped, -1},
+        {"x.", &kShipped, -1},
+        {"README", &kShipped, -1},
+        {"/pics.jpg/readme", &kShipped, -1},  // the folder's dot is not the file's
+        {"", &kShipped, -1},
+    };
+    const MciExtensionTable none;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(KindOfFile(r.path, r.table ? *r.table : none), r.kind);
     }
 }
 

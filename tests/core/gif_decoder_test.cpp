@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <string>
 
@@ -772,6 +773,88 @@ TEST(GifDecoderDeathTest, RunningOutOfMemoryIsNoMemory) {
     const int images = 100000;
     const Bytes file = gif_test::TinyImages(images);
     EXPECT_EXIT(DecodeOutOfMemory(file, images), ::testing::ExitedWithCode(0), "");
+}
+
+// A decode over bytes read a window at a time (as peekar-tool reads a file)
+// gives the frames, rectangles, delays and results of a decode over the
+// whole buffer: for the fixtures, for files cut anywhere in a block, and
+// for files longer than a window, whose tables, descriptors and sub-blocks
+// fall across its edges.
+TEST(GifDecoder, WindowedReadingGivesTheSameFrames) {
+    struct Result {
+        int result = -1;
+        int count = -1;
+        std::vector<FrameRect> rects;
+        std::vector<std::uint32_t> delays;
+        std::map<int, Bytes> frames;
+        bool operator==(const Result&) const = default;
+    };
+    auto decode = [](const Bytes& file, bool windowed) {
+        Result r;
+        const ByteSpan span(file.data(), file.size());
+        const SpanSource source(span);
+        GifFrameSet counting;
+        if (windowed) {
+            DecodeGif(source, &counting);
+        } else {
+            DecodeGif(span, nullptr, &counting, nullptr);
+        }
+        std::vector<Raster> bitmaps;
+        GifFrameSet fs;
+        fs.bitmaps = &bitmaps;
+        fs.rects = &r.rects;
+        fs.delays = &r.delays;
+        EXPECT_TRUE(MakeGifFrameSlots(fs, counting.frameCount));
+        fs.frameDibSink = [&](int i, ByteSpan dib) { r.frames[i].assign(dib.begin(), dib.end()); };
+        r.result = windowed ? DecodeGif(source, &fs) : DecodeGif(span, nullptr, &fs, nullptr);
+        r.count = fs.frameCount;
+        return r;
+    };
+
+    std::vector<std::pair<std::string, Bytes>> files;
+    const std::filesystem::path data = std::filesystem::path(PEEKAR_TEST_DATA_DIR) / "gif";
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        if (entry.path().extension() != ".gif") continue;
+        Bytes bytes(std::filesystem::file_size(entry.path()));
+        std::FILE* f = std::fopen(entry.path().c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+        files.emplace_back(entry.path().filename().string(), bytes);
+    }
+    ASSERT_GE(files.size(), 5u);
+    // Noise does not compress: 600 x 600 of it is some 400 KB of data, more
+    // than a window, with a second frame after it.
+    std::vector<int> noise(600 * 600);
+    std::uint32_t seed = 12345;
+    for (int& v : noise) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<int>((seed >> 16) & 255);
+    }
+    const Bytes large = GifBuilder()
+                            .Header(600, 600, 8)
+                            .Image(0, 0, 600, 600)
+                            .Data(8, EncodeLzw(8, noise))
+                            .Gce(7)
+                            .Image(10, 20, 4, 2, 4)
+                            .Data(4, EncodeLzw(4, {0, 1, 2, 3, 4, 5, 6, 7}))
+                            .Trailer()
+                            .bytes();
+    ASSERT_GT(large.size(), 300u * 1024);
+    files.emplace_back("large", large);
+    files.emplace_back("many tiny images", gif_test::TinyImages(140000));
+    const std::size_t uncut = files.size();
+    for (std::size_t i = 0; i < uncut; ++i) {
+        const Bytes& f = files[i].second;
+        for (const std::size_t cut : {std::size_t{14}, f.size() / 3, f.size() / 2 + 1, f.size() - 1}) {
+            if (cut < f.size()) files.emplace_back(files[i].first + " cut at " + std::to_string(cut), Cut(f, cut));
+        }
+    }
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        const Result whole = decode(file, false);
+        EXPECT_EQ(decode(file, true), whole);
+    }
 }
 
 TEST(GifDecoder, ReadGifFileReadsTheFile) {

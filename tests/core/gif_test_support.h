@@ -212,14 +212,9 @@ inline Bytes TinyImages(int images) {
     return b;
 }
 
-struct Decoded {
+struct Decoded : GifFrames {
     int result = -1;
     int count = -1;
-    std::vector<Raster> bitmaps;
-    std::vector<Palette> palettes;
-    std::vector<FrameRect> rects;
-    std::vector<std::uint32_t> delays;
-    std::vector<GifFrameControl> controls;
     std::map<int, Frame> frames;  // by index, each decoded frame's block
     PackedDib first;
 };
@@ -237,13 +232,7 @@ inline Decoded DecodeAll(const Bytes& file, const GifLimits& limits = GifLimits{
     d.palettes.resize(n);
     d.rects.resize(n);
     d.controls.resize(n);
-    GifFrameSet fs;
-    fs.bitmaps = &d.bitmaps;
-    fs.palettes = &d.palettes;
-    fs.rects = &d.rects;
-    fs.delays = &d.delays;
-    fs.controls = &d.controls;
-    fs.transparentAlpha = transparentAlpha;
+    GifFrameSet fs = d.Set(true, transparentAlpha);
     fs.frameDibSink = [&](int i, ByteSpan dib) { d.frames[i].dib.assign(dib.begin(), dib.end()); };
     d.result = DecodeGif(span, nullptr, &fs, &d.first, limits);
     d.count = fs.frameCount;

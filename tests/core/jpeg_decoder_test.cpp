@@ -249,6 +249,55 @@ TEST(JpegDecoder, RestartMarkersResetPredictionsInSequenceOnly) {
     EXPECT_TRUE(differs);
 }
 
+TEST(JpegDecoder, PictureIsCompleteOnceTheRowPositionPassesTheHeight) {
+    // 33 x 65, Y 3x1 with chroma 1x1: MCUs of 24 x 8, two to a row, nine
+    // rows. With a restart interval of 1 and the last byte of every MCU
+    // holding part of a code before Cr's end of block, each marker is read
+    // while Cr is still open, so the restart step draws the MCU before it.
+    // A marker after the last MCU thus carries the row position past the
+    // height without the report being acted on; the next MCU, drawn in the
+    // ordinary way at x 0, must end the decode although its row does not
+    // wrap. The bytes after it hold no code: decoding on would give 12.
+    const std::vector<int> components = {0, 0, 0, 1, 2};
+    std::vector<std::vector<int>> dc;
+    for (int m = 0; m < 18; ++m) dc.push_back({200 + m, -300 + 3 * m, 50 - m, 20 + (m & 7), -30 + (m & 7)});
+    auto file = [&](int interval, const Bytes& afterTheMcus) {
+        Bytes f = Head();
+        Append(f, Dqt(0, 0));
+        Append(f, Sof(0xC0, 33, 65, {{1, 0x31, 0}, {2, 0x11, 0}, {3, 0x11, 0}}));
+        Append(f, DhtDc());
+        Append(f, DhtAc());
+        if (interval > 0) Append(f, Dri(interval));
+        Append(f, Sos({{1, 0x00}, {2, 0x00}, {3, 0x00}}));
+        Append(f, EntropyData(dc, interval, {}, components));
+        Append(f, afterTheMcus);
+        Append(f, kTail);
+        return f;
+    };
+    // RST1 follows the eighteenth MCU (the 17 markers before it end with RST0).
+    Bytes overrun = {0xFF, 0xD1};
+    Append(overrun, EntropyData({{7, 8, 9, 10, 11}}, 0, {}, components));
+    Append(overrun, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+
+    const Decoded plain = Decode(file(0, {}));
+    ASSERT_EQ(plain.result, 0);
+    ASSERT_EQ(plain.width, 33);
+    ASSERT_EQ(plain.height, 65);
+    const struct {
+        const char* what;
+        int interval;
+        Bytes after;
+    } cases[] = {
+        {"restart after every MCU", 1, {}},
+        {"a marker and an MCU past the last row", 1, overrun},
+    };
+    for (const auto& c : cases) {
+        const Decoded d = Decode(file(c.interval, c.after));
+        EXPECT_EQ(d.result, 0) << c.what;
+        EXPECT_EQ(d.dib, plain.dib) << c.what;
+    }
+}
+
 TEST(JpegDecoder, CutOffDataLeavesTheRestBlack) {
     // 4 x 4 blocks, 8 x 8 each; the data stops after about half of them.
     std::vector<int> dc(16, 400);

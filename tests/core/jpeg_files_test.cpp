@@ -49,7 +49,10 @@ const FixtureCase kFixtures[] = {
     {"truncated-half-scan.jpg", 0, 0x25a513463629e39eull},
 };
 
-// Decodes every fixture and checks its result and pixels.
+// Decodes every fixture and checks its result and pixels against hashes
+// recorded from this decoder's own output: a regression lock that catches
+// any change of pixels, not a check that they are right. The comparisons
+// with djpeg (tests/tool/jpeg_peers.sh, and JpegAny's tests) are that check.
 void ExpectFixturePixels() {
     for (const FixtureCase& c : kFixtures) {
         const std::string path = std::string(PEEKAR_TEST_DATA_DIR) + "/jpeg/" + c.file;
@@ -61,7 +64,7 @@ void ExpectFixturePixels() {
     }
 }
 
-TEST(JpegFiles, FixturesGiveTheirPixels) { ExpectFixturePixels(); }
+TEST(JpegFiles, FixturesKeepTheirRecordedPixels) { ExpectFixturePixels(); }
 
 TEST(JpegFiles, PortableDrawingGivesTheSamePixels) {
     // The drawing loops without vector instructions (as on processors

@@ -135,11 +135,16 @@ inline void PutBlock(BitWriter& w, int diff) {
 // Entropy-coded data for MCUs of one block per component; dc[m][c] is the
 // DC value of component c in MCU m. With a restart interval, a marker RSTn
 // follows every `interval` MCUs (numbers from `restartNumbers` when given)
-// and the predictions start again from 0.
+// and the predictions start again from 0. `componentOf`, when given, names
+// the component of each block of an MCU (blocks of one component share a
+// prediction): {0, 0, 0, 1, 2} for luminance 3 x 1 with chroma 1 x 1.
 inline Bytes EntropyData(const std::vector<std::vector<int>>& dc, int interval = 0,
-                         const std::vector<int>& restartNumbers = {}) {
+                         const std::vector<int>& restartNumbers = {}, const std::vector<int>& componentOf = {}) {
     BitWriter w;
     std::vector<int> prediction(dc.empty() ? 0 : dc[0].size(), 0);
+    auto predictor = [&](std::size_t block) -> int& {
+        return prediction[block < componentOf.size() ? static_cast<std::size_t>(componentOf[block]) : block];
+    };
     int restarts = 0;
     for (std::size_t m = 0; m < dc.size(); ++m) {
         if (interval > 0 && m > 0 && m % static_cast<std::size_t>(interval) == 0) {
@@ -151,9 +156,9 @@ inline Bytes EntropyData(const std::vector<std::vector<int>>& dc, int interval =
             w.bytes().push_back(static_cast<std::uint8_t>(0xD0 + n));
             for (int& p : prediction) p = 0;
         }
-        for (std::size_t c = 0; c < dc[m].size(); ++c) {
-            PutBlock(w, dc[m][c] - prediction[c]);
-            prediction[c] = dc[m][c];
+        for (std::size_t b = 0; b < dc[m].size(); ++b) {
+            PutBlock(w, dc[m][b] - predictor(b));
+            predictor(b) = dc[m][b];
         }
     }
     w.Flush();

@@ -171,8 +171,10 @@ TEST(MciExtensions, ShippedTableCoversEveryMediaKind) {
     MciExtensionTable table;
     LoadMciExtensions(table, ReadMciSection(shipped.string()));
     const MciExtensionTable expected = {
-        "wav=WaveAudio", "mid=Sequencer", "midi=Sequencer", "rmi=Sequencer",
-        "avi=AVIVideo",  "mpg=MPEGVideo", "mpeg=MPEGVideo", "mov=MPEGVideo",
+        "wav=WaveAudio", "mid=Sequencer", "midi=Sequencer", "rmi=Sequencer", "avi=AVIVideo",
+        "mpg=MPEGVideo", "mpeg=MPEGVideo", "mov=MPEGVideo", "mp4=MPEGVideo",  "m4v=MPEGVideo",
+        "mkv=MPEGVideo", "webm=MPEGVideo", "ogv=MPEGVideo", "wmv=MPEGVideo",  "flv=MPEGVideo",
+        "3gp=MPEGVideo", "ts=MPEGVideo",   "m2ts=MPEGVideo",
     };
     EXPECT_EQ(table, expected);
 }

@@ -62,7 +62,7 @@ private slots:
         peekar::LoadMciExtensions(table, peekar::ReadMediaTableSection(Native(config), Native(program)));
         QVERIFY(!table.empty());
         QCOMPARE(QString::fromStdString(table.front()), firstLine);
-        if (!userFile && !programFile) QCOMPARE(table.size(), std::size_t(8));
+        if (!userFile && !programFile) QCOMPARE(table.size(), std::size_t(18));
     }
 
     void wallpaperPathFallsBackWhenTheProgramFolderIsNotWritable() {

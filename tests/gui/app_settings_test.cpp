@@ -52,6 +52,17 @@ AppSettings Scrambled() {
 
 std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The notice lines of a load, one after the other.
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += (all.empty() ? "" : "\n") + line;
+    return all;
+}
+
+// Messages Qt writes while a case runs.
+QStringList g_qtMessages;
+void RecordMessage(QtMsgType, const QMessageLogContext&, const QString& text) { g_qtMessages.push_back(text); }
+
 }  // namespace
 
 class AppSettingsTest : public QObject {
@@ -210,6 +221,63 @@ private slots:
         QCOMPARE(t.VTop, vTop);
     }
 
+    // Each value past the range is named in a notice line of its own; values
+    // in range and values that are no number at all give none.
+    void outOfRangeValuesAreReported_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("two past the range")
+            << QByteArray("[WinPos]\nVTop=99999999999999999999\nVLeft=-2147483649\nCTop=5\n")
+            << QStringList{QStringLiteral("WinPos/VTop=99999999999999999999"), QStringLiteral("WinPos/VLeft=-2147483649")};
+        QTest::newRow("one past 32 bits in Option")
+            << QByteArray("[Option]\nFitToPicture=2147483648\nAutoScroll=abc\n")
+            << QStringList{QStringLiteral("Option/FitToPicture=2147483648")};
+        QTest::newRow("every value in range") << QByteArray("[WinPos]\nVTop=2147483647\nVLeft=-2147483648\n")
+                                              << QStringList{};
+        QTest::newRow("no numbers") << QByteArray("[WinPos]\nVTop=abc\nVLeft=1.5\nCTop=\n") << QStringList{};
+    }
+    void outOfRangeValuesAreReported() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, named);
+        const QString file = WriteRaw(text);
+        AppSettings s = Scrambled();
+        const std::vector<std::string> notices = peekar::LoadSettings(s, file);
+        QCOMPARE(static_cast<int>(notices.size()), named.size());
+        for (int i = 0; i < named.size(); ++i) {
+            const QString line = QString::fromStdString(notices[static_cast<std::size_t>(i)]);
+            QVERIFY2(line.contains(named[i]), qPrintable(line));
+            QVERIFY2(line.contains(QStringLiteral("out of range")), qPrintable(line));
+            QVERIFY(!line.contains(u'\n'));
+        }
+    }
+
+    // A line without a name is no setting: loading and saving pass it by
+    // without a word from Qt, and the settings around it survive.
+    void linesWithoutANameAreSkippedQuietly_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("at the top") << QByteArray("=novalue\n[WinPos]\nVTop=42\n");
+        QTest::newRow("in a section") << QByteArray("[WinPos]\n=novalue\nVTop=42\n");
+        QTest::newRow("in a section of its own") << QByteArray("[WinPos]\nVTop=42\n[Other]\n=x\nkept=1\n");
+    }
+    void linesWithoutANameAreSkippedQuietly() {
+        QFETCH(QByteArray, text);
+        const QString file = WriteRaw(text);
+        g_qtMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
+        AppSettings s = Scrambled();
+        const std::vector<std::string> notices = peekar::LoadSettings(s, file);
+        s.VLeft = 3;
+        const bool saved = peekar::SaveSettings(s, file);
+        AppSettings back = Scrambled();
+        peekar::LoadSettings(back, file);
+        qInstallMessageHandler(previous);
+        QVERIFY2(g_qtMessages.isEmpty(), qPrintable(g_qtMessages.join(u'|')));
+        QVERIFY(notices.empty());
+        QVERIFY(saved);
+        QCOMPARE(back.VTop, 42);
+        QCOMPARE(back.VLeft, 3);
+    }
+
     void failedWriteLeavesTheOldFile() {
         const QString file = NextFile();
         AppSettings old;
@@ -262,12 +330,12 @@ private slots:
         QFETCH(QByteArray, text);
         const QString file = WriteRaw(text);
         AppSettings s = Scrambled();
-        QCOMPARE(peekar::LoadSettings(s, file), std::string());
+        QCOMPARE(Joined(peekar::LoadSettings(s, file)), std::string());
         QCOMPARE(s.FitToPicture, 1);
         s.VLeft = 17;
         QVERIFY(peekar::SaveSettings(s, file));
         AppSettings back = Scrambled();
-        QCOMPARE(peekar::LoadSettings(back, file), std::string());
+        QCOMPARE(Joined(peekar::LoadSettings(back, file)), std::string());
         QCOMPARE(back.VLeft, 17);
         QCOMPARE(back.FitToPicture, 1);
         QCOMPARE(back.VTop, s.VTop);
@@ -329,7 +397,7 @@ private slots:
             file = WriteRaw(contents);
         }
         AppSettings s = Scrambled();
-        const std::string notice = peekar::LoadSettings(s, file);
+        const std::string notice = Joined(peekar::LoadSettings(s, file));
         Compare(s, kDefaults);
         QVERIFY2(notice.find(why.toStdString()) != std::string::npos, notice.c_str());
         QVERIFY2(notice.find(Native(file + QStringLiteral(".bad"))) != std::string::npos, notice.c_str());
@@ -345,7 +413,7 @@ private slots:
         s.VTop = 9;
         QVERIFY(peekar::SaveSettings(s, file));
         AppSettings back = Scrambled();
-        QCOMPARE(peekar::LoadSettings(back, file), std::string());
+        QCOMPARE(Joined(peekar::LoadSettings(back, file)), std::string());
         QCOMPARE(back.VTop, 9);
         QVERIFY(QFileInfo::exists(file + QStringLiteral(".bad")));
     }
@@ -359,7 +427,7 @@ private slots:
             earlier.write("earlier " + suffix.toLatin1());
         }
         AppSettings s;
-        const std::string notice = peekar::LoadSettings(s, file);
+        const std::string notice = Joined(peekar::LoadSettings(s, file));
         QVERIFY2(notice.find(Native(file + QStringLiteral(".bad.3"))) != std::string::npos, notice.c_str());
         for (const QString& suffix : {QStringLiteral(".bad"), QStringLiteral(".bad.2")}) {
             QFile earlier(file + suffix);

@@ -494,7 +494,10 @@ void MediaDeviceTest::noOutputDevice_data() {
     const QString absent = QStringLiteral("osssink device=/nonexistent/dsp");
     QTest::newRow("WAV") << absent << "WaveAudio" << "short.wav" << MciError::NoOutputDevice;
     QTest::newRow("MIDI") << absent << "Sequencer" << "note.mid" << MciError::NoOutputDevice;
-    QTest::newRow("AVI with sound") << absent << "AVIVideo" << "clip.avi" << MciError::NoOutputDevice;
+    // A video plays its pictures without its sound.
+    QTest::newRow("AVI with sound") << absent << "AVIVideo" << "clip.avi" << MciError::None;
+    QTest::newRow("MPEG device, AVI with sound, sink that cannot be made")
+        << "nosuchsinkelement" << "MPEGVideo" << "clip.avi" << MciError::None;
     QTest::newRow("AVI without sound") << absent << "AVIVideo" << "silent.avi" << MciError::None;
     QTest::newRow("sink that cannot be made") << "nosuchsinkelement" << "WaveAudio" << "short.wav"
                                               << MciError::NoOutputDevice;
@@ -516,6 +519,14 @@ void MediaDeviceTest::noOutputDevice() {
     MciDeviceId id = 0;
     QCOMPARE(devices.Open(Params(type.toStdString(), Data(file.toLatin1())), id), error);
     QCOMPARE(devices.OpenCount(), error == MciError::None ? 1 : 0);
+    // Only a video that has sound is played without it.
+    QCOMPARE(devices.PlaysWithoutSound(id), file == QLatin1String("clip.avi"));
+    if (id && file == QLatin1String("clip.avi")) {
+        NoticeReceiver receiver;
+        QCOMPARE(devices.Play(id, &receiver), MciError::None);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.notices.size(), std::size_t(1), 10000);
+        if (CMciVideoWnd* window = devices.VideoWindow(id)) QVERIFY(window->windowTitle().endsWith(QStringLiteral("(音声なし)")));
+    }
     if (id) QCOMPARE(devices.Close(id), MciError::None);
 }
 

@@ -35,6 +35,7 @@ public:
     std::vector<std::string> entries;
     int selection = -1;
     std::vector<std::string> errors;
+    int withoutSoundNotes = 0;
     int showSelectionCalls = 0;
     int showEndedCount = 0;
     CMediaPlayback playback{*this};
@@ -63,6 +64,7 @@ public:
             Qt::QueuedConnection);
     }
     void ShowMediaError(const std::string& text) override { errors.push_back(text); }
+    void NoteVideoWithoutSound() override { ++withoutSoundNotes; }
     QWidget* PanelWindow() override { return this; }
 
     // Button 1010 for the media kinds.
@@ -106,6 +108,7 @@ private slots:
     void failedPlayClosesTheDevice();
     void failedCloseIsShownAndPlayGoesOn();
     void nothingSelected();
+    void videosPlayWithoutSoundWhereThereIsNoOutput();
 
 private:
     std::string File(const char* name) const { return QFile::encodeName(m_dir.filePath(name)).toStdString(); }
@@ -147,6 +150,25 @@ void MediaPlaybackTest::initTestCase() {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     QVERIFY(QFile::copy(avi, m_dir.filePath("clip.mpg")));
+    // A video with sound.
+    pipeline = gst_parse_launch(
+        QStringLiteral("avimux name=m ! filesink location=\"%1\" "
+                       "videotestsrc num-buffers=3 ! video/x-raw,format=I420,width=32,height=24,framerate=10/1 ! m. "
+                       "audiotestsrc num-buffers=3 samplesperbuffer=800 ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! m.")
+            .arg(m_dir.filePath("sound1.avi"))
+            .toUtf8()
+            .constData(),
+        &error);
+    QVERIFY(!error);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    bus = gst_element_get_bus(pipeline);
+    done = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    QVERIFY(done && GST_MESSAGE_TYPE(done) == GST_MESSAGE_EOS);
+    gst_message_unref(done);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    QVERIFY(QFile::copy(m_dir.filePath("sound1.avi"), m_dir.filePath("sound2.avi")));
 
     SetMciTable({"wav=WaveAudio", "avi=AVIVideo", "mpg=MPEGVideo", "bad line", "mid=Sequencer"});
 }
@@ -327,6 +349,25 @@ void MediaPlaybackTest::nothingSelected() {
     QVERIFY(panel.errors.empty());
     panel.playback.StopPlayback(0);  // nothing plays: only the flag changes
     QVERIFY(panel.Idle());
+}
+
+// Where no sound output can be opened, videos with sound still play, their
+// pictures only, and the panel hears of it once; a sound file still fails
+// with the message and ends the run.
+void MediaPlaybackTest::videosPlayWithoutSoundWhereThereIsNoOutput() {
+    GstMciOptions options = GstMciOptions::FakeSinks();
+    options.audioSink = "nosuchsinkelement";
+    Devices().Reset(options);
+    FakePanel panel;
+    panel.m_kind = FileKind::Avi;
+    panel.entries = {File("sound1.avi"), File("sound2.avi"), File("a.wav"), File("b.wav")};
+    panel.selection = 0;
+    panel.StartContinuous();
+    QTRY_COMPARE_WITH_TIMEOUT(panel.showEndedCount, 1, 15000);
+    QVERIFY(panel.Idle());
+    QCOMPARE(OpenedPaths(), (std::vector<std::string>{File("sound1.avi"), File("sound2.avi"), File("a.wav")}));
+    QCOMPARE(panel.withoutSoundNotes, 1);
+    QCOMPARE(panel.errors, std::vector<std::string>{MciGetErrorString(MciError::NoOutputDevice)});
 }
 
 QTEST_MAIN(MediaPlaybackTest)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,8 @@
 #include "panel/folder_list_box.h"
 #include "panel/viewer_link.h"
 #include "panel_fixture.h"
+#include "viewer_fixtures.h"
+#include "viewer/view_wnd.h"
 
 using namespace panel_test;
 using namespace peekar;
@@ -202,6 +205,68 @@ private slots:
             after.push_back({Name(panel.resultList()->GetText(i)), panel.iconIndexes()[static_cast<std::size_t>(i)]});
         QCOMPARE(after, pairs);
         QCOMPARE(panel.iconIndexes().size(), 3u);
+    }
+
+    // After a deletion every cell of the page shows the entry the list holds
+    // there: the page is drawn anew, not only the mark moved.
+    void theGridIsRedrawnAfterADeletion_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::newRow("first of three") << QStringLiteral("a.ico");
+        QTest::newRow("middle of three") << QStringLiteral("b.ico");
+        QTest::newRow("last of three") << QStringLiteral("c.ico");
+    }
+    void theGridIsRedrawnAfterADeletion() {
+        QFETCH(QString, deleted);
+        const std::map<std::string, std::uint32_t> colours = {
+            {"a.ico", 0xFF0000}, {"b.ico", 0x00FF00}, {"c.ico", 0x0000FF}};
+        AppSettings s = Settings(m_home->path());
+        s.UseDustBox = 0;
+        CPanelDlg panel(s);
+        const std::string folder = m_home->path() + "/grid" + std::to_string(++m_tree);
+        std::filesystem::create_directories(folder);
+        for (const auto& [name, rgb] : colours) QVERIFY(viewer_fixtures::WriteIco(folder + "/" + name, rgb));
+        QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+        StartSearch(panel, folder, FileKind::Icon);
+        PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+        QCOMPARE(panel.resultList()->GetCount(), 3);
+        g_viewWnd->resize(400, 300);
+        const auto cellColour = [&](int cell) {
+            g_viewWnd->Client()->repaint();
+            const QImage shown = g_viewWnd->Client()->grab().toImage();
+            return shown.pixel(g_viewWnd->CellOrigin(cell) + QPoint(16, 16)) & 0xFFFFFFu;
+        };
+        QCOMPARE(cellColour(0), colours.at("a.ico"));
+
+        const std::vector<std::string> before = Entries(panel);
+        const auto at = std::find_if(before.begin(), before.end(),
+                                     [&](const std::string& p) { return Name(p) == deleted.toStdString(); });
+        QVERIFY(at != before.end());
+        panel.resultList()->SetCurSel(static_cast<int>(at - before.begin()));
+        MessageBoxes boxes;
+        panel.OnCommand(ID_DELETEFILE);
+        QCOMPARE(panel.resultList()->GetCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = Name(panel.resultList()->GetText(i));
+            QCOMPARE(cellColour(i), colours.at(name));
+        }
+    }
+
+    // The buttons follow the list after a deletion: with the only picture
+    // gone, "連続再生" can start nothing.
+    void buttonsFollowTheListAfterADeletion() {
+        AppSettings s = Settings(m_home->path());
+        s.UseDustBox = 0;
+        CPanelDlg panel(s);
+        Search(panel, {"only.gif"}, FileKind::Gif);
+        QPushButton* next = Button(panel, PanelId::Next);
+        QCOMPARE(next->text(), QStringLiteral("連続再生"));
+        QVERIFY(next->isEnabled());
+        panel.resultList()->SetCurSel(0);
+        MessageBoxes boxes;
+        panel.OnCommand(ID_DELETEFILE);
+        QCOMPARE(panel.resultList()->GetCount(), 0);
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!Button(panel, PanelId::Previous)->isEnabled());
     }
 
     void deletingOneEntryOfAMultiIconFileKeepsTheOther() {

@@ -23,6 +23,7 @@
 #include "panel/folder_list_box.h"
 #include "panel/search_status_dlg.h"
 #include "files/search_walk.h"
+#include "model/mci_extensions.h"
 #include "panel/viewer_link.h"
 #include "panel_fixture.h"
 #include "viewer/view_wnd.h"
@@ -214,6 +215,48 @@ private slots:
         QCOMPARE(s.LastAccessPath, t);  // also when the search was aborted
     }
 
+    // The list fills while the search runs: the entries found so far are in
+    // the view and the count beside it says how many, before the search
+    // ends; a second search starts from an empty list, not the old results.
+    void theListFillsDuringTheSearch() {
+        std::vector<std::string> files;
+        for (int i = 0; i < 8; ++i) files.push_back("f" + std::to_string(i) + ".ico");
+        const std::string t = MakeTree(m_home->path() + "/filling", files);
+        AppSettings s = Settings(m_home->path());
+        std::atomic<int> calls{0};
+        std::atomic<int> holdAt{6};
+        std::atomic<bool> release{false};
+        CPanelDlg panel(s);
+        const ReleaseOnExit releaseOnExit{release};
+        panel.SetIconCounter([&](const std::string&) {
+            // Past the worker's batch interval, so that every file found
+            // before the held one has been handed to the panel.
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            if (++calls == holdAt.load()) {
+                while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return 1;
+        });
+        auto* count = qobject_cast<QLabel*>(panel.control(PanelId::FileCount));
+        for (int round = 0; round < 2; ++round) {
+            QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+            calls = 0;
+            release = false;
+            StartSearch(panel, t, FileKind::Icon);
+            // Five files were found before the held sixth one.
+            PANEL_WAIT(panel.resultList()->shownCount() == 5);
+            QVERIFY(panel.searching());
+            QCOMPARE(CountMessages(handled, WM_SEARCHDONE), 0);
+            PANEL_WAIT(count->text() == QStringLiteral("ファイル数 5"));
+            QVERIFY(panel.resultList()->GetText(4).ends_with("/f4.ico"));
+            QVERIFY(panel.resultList()->updatesEnabled());
+            release = true;
+            PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+            QCOMPARE(panel.resultList()->shownCount(), 8);
+            QCOMPARE(count->text(), QStringLiteral("ファイル数 8"));
+        }
+    }
+
     // A subfolder clicked once in the folder list is selected, not opened:
     // the search goes through that subfolder, and it becomes the last folder.
     void aSubfolderClickedOnceIsTheFolderSearched() {
@@ -321,6 +364,62 @@ private slots:
         }
         // rm removes a tree of any depth
         QCOMPARE(std::system(("rm -rf '" + t + "'").c_str()), 0);
+    }
+
+    // A file given before the search (peekar FILE): once the search is done
+    // its entry is selected and shown, not the first one; a file the search
+    // does not list leaves the first entry; the file is used once.
+    void aGivenFileIsShownWhenTheSearchIsDone() {
+        const std::string jpeg = std::string(PEEKAR_TEST_DATA_DIR) + "/jpeg/testorig.jpg";
+        const std::string t = m_home->path() + "/given";
+        for (const char* name : {"a.jpg", "b.JPG", "sub/c.jpg", "z.txt"}) {
+            fs::create_directories(fs::path(t + "/" + name).parent_path());
+            fs::copy_file(jpeg, t + "/" + name);
+        }
+        MakeTree(t, {"i/a.ico", "i/b.exe", "i/c.ico", "m/a.wav", "m/b.wav", "m/c.wav"});
+        SetMciTable({"wav=WaveAudio"});
+        struct Case {
+            const char* what;
+            std::string folder;
+            int kind;
+            std::string file;
+            int selected;
+        };
+        const Case cases[] = {
+            {"picture", t, FileKind::Jpeg, t + "/b.JPG", 1},
+            {"picture in a subfolder", t, FileKind::Jpeg, t + "/sub/c.jpg", 2},
+            {"the first icon of a program", t + "/i", FileKind::Icon, t + "/i/b.exe", 1},
+            {"the icon after it", t + "/i", FileKind::Icon, t + "/i/c.ico", 4},
+            {"media, not played", t + "/m", FileKind::Wave, t + "/m/c.wav", 2},
+            {"a file not listed", t, FileKind::Jpeg, t + "/z.txt", 0},
+            {"a file elsewhere", t, FileKind::Jpeg, jpeg, 0},
+        };
+        for (const Case& c : cases) {
+            AppSettings s = Settings(c.folder);
+            CPanelDlg panel(s);
+            panel.SetIconCounter([](const std::string& path) { return Name(path) == "b.exe" ? 3 : 1; });
+            QSignalSpy handled(&panel, &CPanelDlg::messageHandled);
+            panel.ShowFileAfterSearch(c.file);
+            StartSearch(panel, c.folder, c.kind);
+            PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 1);
+            QVERIFY2(panel.resultList()->GetCurSel() == c.selected, c.what);
+            QVERIFY(g_viewWnd != nullptr);
+            const std::string shown = panel.resultList()->GetText(c.selected);
+            if (c.kind == FileKind::Jpeg) {
+                QVERIFY2(g_viewWnd->windowTitle() == QString::fromStdString(shown), c.what);
+            } else {
+                int first = -1, last = -1;
+                QVERIFY(g_viewWnd->GetVisibleRange(first, last));
+                QVERIFY2(first <= c.selected && c.selected <= last, c.what);
+                if (c.kind == FileKind::Icon) QCOMPARE(panel.iconIndexes()[static_cast<std::size_t>(c.selected)], 0u);
+                QCOMPARE(panel.mciDevice(), 0);
+            }
+            // The next search starts at its first entry again.
+            StartSearch(panel, c.folder, c.kind);
+            PANEL_WAIT(CountMessages(handled, WM_SEARCHDONE) == 2);
+            QVERIFY2(panel.resultList()->GetCurSel() == 0, c.what);
+        }
+        SetMciTable({});
     }
 
     void closingThePanelStopsTheSearch() {

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 
 #include "model/native_path.h"
 #include "panel/file_delete.h"
+#include "panel/file_removal.h"
 #include "panel/message_box.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +30,7 @@ namespace {
 struct Outcome {
     int result = -1;
     std::vector<QString> boxes;  // caption, a tab, then the text
+    std::string errors;          // what the child wrote on stderr
 };
 
 std::string ReadFile(const std::string& path) {
@@ -40,13 +44,15 @@ void WriteFile(const std::string& path, const std::string& text) { std::ofstream
 
 // Runs DeleteFiles(path, to the trash) in a child whose HOME is `home`, with
 // XDG_DATA_HOME unset and `workDir` as its working folder; every question is
-// answered yes.
-Outcome TrashInChild(const std::string& home, const std::string& workDir, const std::string& path) {
+// answered yes. The child's stderr goes to `errorsFile`.
+Outcome TrashInChild(const std::string& home, const std::string& workDir, const std::string& path,
+                     const std::string& errorsFile) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
+        if (!std::freopen(errorsFile.c_str(), "w", stderr)) ::_exit(1);
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_DATA_HOME");
         QByteArray report;
@@ -58,6 +64,7 @@ Outcome TrashInChild(const std::string& home, const std::string& workDir, const 
             });
             report.prepend(QByteArray::number(peekar::DeleteFiles(nullptr, {path}, 1)) + '\0');
         }
+        std::fflush(stderr);
         for (qsizetype done = 0; done < report.size();) {
             const ssize_t n = ::write(pipeFds[1], report.constData() + done, static_cast<std::size_t>(report.size() - done));
             if (n <= 0) break;
@@ -76,6 +83,7 @@ Outcome TrashInChild(const std::string& home, const std::string& workDir, const 
     const QList<QByteArray> parts = report.split('\0');
     if (parts.size() < 2) return outcome;
     outcome.result = parts[0].toInt();
+    outcome.errors = ReadFile(errorsFile);
     for (qsizetype i = 1; i + 1 < parts.size(); ++i) outcome.boxes.push_back(QString::fromUtf8(parts[i]));
     return outcome;
 }
@@ -90,7 +98,7 @@ class PanelTrashTest : public QObject {
     // A fresh home (without .local), an empty working folder and a folder
     // holding `name` and the file named with what `name` becomes as text.
     struct Scene {
-        std::string home, work, folder, file, twin;
+        std::string home, work, folder, file, twin, errors;
     };
     Scene MakeScene(const std::string& name) {
         Scene s;
@@ -98,6 +106,7 @@ class PanelTrashTest : public QObject {
         s.home = base + "/home";
         s.work = base + "/work";
         s.folder = base + "/pictures";
+        s.errors = base + "/stderr.txt";
         for (const std::string& d : {s.home, s.work, s.folder}) fs::create_directories(d);
         s.file = s.folder + "/" + name;
         WriteFile(s.file, "the file");
@@ -126,7 +135,7 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, escaped);
         const Scene s = MakeScene(name.toStdString());
-        const Outcome outcome = TrashInChild(s.home, s.work, s.file);
+        const Outcome outcome = TrashInChild(s.home, s.work, s.file, s.errors);
         QCOMPARE(outcome.result, 1);
         QCOMPARE(outcome.boxes.size(), std::size_t(1));  // the question alone
         const std::string trash = s.home + "/.local/share/Trash";
@@ -139,6 +148,33 @@ private slots:
         QVERIFY2(info.find("\nDeletionDate=") != std::string::npos, info.c_str());
         if (!s.twin.empty()) QCOMPARE(ReadFile(s.twin), std::string("its twin"));
         QVERIFY(fs::is_empty(s.work));
+    }
+
+    // The common reasons are told in Japanese; the system's own words (here
+    // GIO's English) never reach the box, whatever the reason.
+    void failureTextsAreJapaneseOnly_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<QString>("reason");
+        using F = peekar::RemovalFault;
+        QTest::newRow("no permission") << int(F::AccessDenied) << true << QStringLiteral("アクセスが拒否されました。");
+        QTest::newRow("no space") << int(F::NoSpace) << true << QStringLiteral("ディスクの空き領域が足りません。");
+        QTest::newRow("no trash on this file system")
+            << int(F::NotSupported) << true << QStringLiteral("このファイルシステムではごみ箱を使えません。");
+        QTest::newRow("trash folder unusable") << int(F::NoTrash) << true << QStringLiteral("ごみ箱に書き込めません。");
+        QTest::newRow("anything else, for good") << int(F::Other) << false << QStringLiteral("エラーが発生しました。");
+    }
+    void failureTextsAreJapaneseOnly() {
+        QFETCH(int, fault);
+        QFETCH(bool, trash);
+        QFETCH(QString, reason);
+        peekar::RemovalResult result;
+        result.fault = static_cast<peekar::RemovalFault>(fault);
+        result.detail = "Unable to find or create trash directory for /x/photo.jpg: Not a directory";
+        const QString text = peekar::RemovalFailureText("/x/photo.jpg", trash, result);
+        const QString head = trash ? QStringLiteral("'photo.jpg' をごみ箱に移せません: ")
+                                   : QStringLiteral("'photo.jpg' を削除できません: ");
+        QCOMPARE(text, head + reason);
     }
 
     // Where the trash cannot be written (a file stands where one of its
@@ -161,14 +197,17 @@ private slots:
         fs::create_directories(fs::path(blocker).parent_path());
         WriteFile(blocker, "in the way");
 
-        const Outcome outcome = TrashInChild(s.home, s.work, s.file);
+        const Outcome outcome = TrashInChild(s.home, s.work, s.file, s.errors);
         QCOMPARE(outcome.result, 0);
         QCOMPARE(ReadFile(s.file), std::string("the file"));
         if (!s.twin.empty()) QCOMPARE(ReadFile(s.twin), std::string("its twin"));
         QCOMPARE(outcome.boxes.size(), std::size_t(2));
         const QString shown = peekar::FromNativePath(name.toStdString());
-        QVERIFY2(outcome.boxes[1].startsWith(QStringLiteral("ファイルの削除エラー\t'%1' をごみ箱に移せません: ごみ箱に書き込めません。").arg(shown)),
-                 qPrintable(outcome.boxes[1]));
+        // Japanese only; GIO's English words go to stderr, on one line.
+        QCOMPARE(outcome.boxes[1], QStringLiteral("ファイルの削除エラー\t'%1' をごみ箱に移せません: ごみ箱に書き込めません。").arg(shown));
+        QVERIFY2(outcome.errors.find("cannot move to the trash") != std::string::npos, outcome.errors.c_str());
+        QVERIFY2(outcome.errors.find("directory") != std::string::npos, outcome.errors.c_str());
+        QCOMPARE(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1);
         QCOMPARE(ReadFile(blocker), std::string("in the way"));
         QVERIFY(fs::is_empty(s.work));
         for (const char* sub : {"/Trash/files", "/Trash/info"}) {

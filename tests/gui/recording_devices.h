@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     std::function<void()> onPlay;  // runs after every successful play
 
     MciError Open(const MciOpenParams& params, MciDeviceId& id) override {
-        const MciError error = m_real.Open(params, id);
+        const MciError error = m_real->Open(params, id);
         opened.push_back({params.elementName, params.deviceType, params.windowStyle, params.parentWindow});
         return error;
     }
@@ -37,23 +38,27 @@ public:
             failNextPlay = false;
             return MciError::DeviceError;
         }
-        const MciError error = m_real.Play(id, notify);
+        const MciError error = m_real->Play(id, notify);
         if (error == MciError::None && onPlay) onPlay();
         return error;
     }
-    MciError Stop(MciDeviceId id) override { return m_real.Stop(id); }
+    MciError Stop(MciDeviceId id) override { return m_real->Stop(id); }
     MciError Close(MciDeviceId id) override {
-        const MciError error = m_real.Close(id);
+        const MciError error = m_real->Close(id);
         if (failNextClose) {
             failNextClose = false;
             return MciError::DeviceError;
         }
         return error;
     }
-    int OpenCount() const override { return m_real.OpenCount(); }
+    int OpenCount() const override { return m_real->OpenCount(); }
+    bool PlaysWithoutSound(MciDeviceId id) const override { return m_real->PlaysWithoutSound(id); }
+
+    // The devices from now on play on `options`.
+    void Reset(const GstMciOptions& options) { m_real = std::make_unique<GstMciDevices>(options); }
 
 private:
-    GstMciDevices m_real{GstMciOptions::FakeSinks()};
+    std::unique_ptr<GstMciDevices> m_real = std::make_unique<GstMciDevices>(GstMciOptions::FakeSinks());
 };
 
 }  // namespace media_test

@@ -25,6 +25,7 @@ bin/peekar-tool
 share/peekar/peekar-help.html
 share/peekar/win.ini
 share/applications/$id.desktop
+share/thumbnailers/peekar.thumbnailer
 share/metainfo/$id.metainfo.xml
 share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/peekar.1.gz
@@ -57,9 +58,18 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
 for line in "Icon=$id" "Exec=$prefix/bin/peekar %f" "TryExec=$prefix/bin/peekar" "Type=Application"; do
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks '$line'"
 done
-# Peekar opens folders only when asked (see folder_handler.sh).
-if grep -q '^MimeType=' "$desktop"; then fail "the desktop entry declares MIME types: $(grep '^MimeType=' "$desktop")"; fi
-if grep -q '<mediatype>' "$metainfo"; then fail "the metadata declares media types"; fi
+# The file types Peekar shows, in the entry and the metadata alike; never
+# folders, which Peekar opens only when asked (see folder_handler.sh).
+types="image/jpeg image/gif image/bmp image/x-bmp image/vnd.microsoft.icon image/x-icon image/x-win-bitmap
+application/x-navi-animation application/x-ms-dos-executable application/x-msdownload application/x-ms-ne-executable"
+want_mime="MimeType=$(printf '%s;' $types)"
+[ "$(grep '^MimeType=' "$desktop")" = "$want_mime" ] ||
+    fail "the desktop entry's $(grep '^MimeType=' "$desktop"), not $want_mime"
+got_media=$(sed -n 's|^ *<mediatype>\(.*\)</mediatype>$|\1|p' "$metainfo" | tr '\n' ' ')
+[ "$got_media" = "$(printf '%s ' $types)" ] || fail "the metadata provides the media types '$got_media'"
+if grep -q '^MimeType=.*inode/directory' "$desktop" || grep -q '<mediatype>inode/directory' "$metainfo"; then
+    fail "folders are declared as a type Peekar opens"
+fi
 grep -qF "<id>$id</id>" "$metainfo" || fail "the metadata's id is not $id"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metadata does not launch $id.desktop"
@@ -102,7 +112,7 @@ run() {
 }
 [ "$(run "$root/bin/peekar-tool" --version)" = "peekar-tool $PEEKAR_VERSION" ] || fail "peekar-tool --version"
 [ "$(run "$root/bin/peekar" --version)" = "peekar $PEEKAR_VERSION" ] || fail "peekar --version"
-run "$root/bin/peekar" --help | head -1 | grep -qx 'usage: peekar \[--kind KIND\] \[FOLDER\]' || fail "peekar --help"
+run "$root/bin/peekar" --help | head -1 | grep -qx 'usage: peekar \[--kind KIND\] \[FOLDER | FILE...\]' || fail "peekar --help"
 run "$root/bin/peekar-tool" --help | grep -q '^ *peekar-tool search .*FOLDER KIND$' || fail "peekar-tool --help"
 
 # Where the installed viewer finds its files, asked offscreen.
@@ -135,9 +145,9 @@ bad_cases=(
     "--kind|jpeg|peekar: --kind needs a FOLDER to search. $T"
     "--kind|jpg|$tree|peekar: unknown kind 'jpg' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)"
     "--kind|9|$tree|peekar: unknown kind '9' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)"
-    "$tree/missing|peekar: $tree/missing: no such folder"
-    "--kind|jpeg|$tree/missing|peekar: $tree/missing: no such folder"
-    "$tree/note.txt|peekar: $tree/note.txt: not a folder"
+    "$tree/missing|peekar: $tree/missing: no such file or folder"
+    "--kind|jpeg|$tree/missing|peekar: $tree/missing: no such file or folder"
+    "$tree/note.txt|peekar: $tree/note.txt: not a kind of file Peekar searches for. $T"
     "$tree|$tree/sub|peekar: only one FOLDER can be given ('$tree/sub' is one too many). $T"
 )
 for case in "${bad_cases[@]}"; do

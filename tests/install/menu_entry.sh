@@ -71,7 +71,7 @@ for case in "${cases[@]}"; do
     # command line to the display check.
     for folder in "$work/no such folder" "$work/tree \$HOME 100%"; do
         out=$(cd "$work" && session gio launch "$entry" "$folder" 2>&1) || true
-        want="peekar: $folder: no such folder"
+        want="peekar: $folder: no such file or folder"
         grep -qxF "$want" <<<"$out" || fail "$prefix: launching with '$folder' printed '$out', not '$want'"
     done
     mkdir -p "$work/tree \$HOME 100%"

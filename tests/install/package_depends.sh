@@ -32,6 +32,16 @@ elements=(
     "qtdemux|QuickTime (MOV) files"
     "avdec_mpeg2video|MPEG video"
     "mpg123audiodec|MPEG audio"
+    "matroskademux|Matroska and WebM files"
+    "tsdemux|MPEG transport streams (.ts, .m2ts)"
+    "asfdemux|Windows Media (.wmv) files"
+    "flvdemux|Flash video files"
+    "oggdemux|Ogg video files"
+    "theoradec|Theora video"
+    "vp8dec|VP8 video"
+    "vp9dec|VP9 video"
+    "avdec_h264|H.264 video (.mp4, .m4v, .3gp, .mkv)"
+    "avdec_aac|AAC sound"
 )
 for row in "${elements[@]}"; do
     IFS='|' read -r element why <<<"$row"
@@ -49,6 +59,7 @@ others=(
     "fonts-ipafont-gothic|the Japanese texts"
     "qt6-translations-l10n|the toolkit's Japanese dialogs"
     "qt6-qpa-plugins|the window system plugins"
+    "qt6-wayland|Wayland sessions without XWayland"
 )
 for row in "${others[@]}"; do
     IFS='|' read -r package why <<<"$row"

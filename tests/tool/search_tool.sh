@@ -35,6 +35,16 @@ check "subtree before the next sibling" \
 out2=$("$TOOL" search "$R/" 5)
 check "trailing slash" '[ "$out2" = "$out" ]'
 
+# without a win.ini of the user's, the shipped table: the video kind lists
+# today's video files besides MPEG and QuickTime, and nothing else
+V="$T/videos"
+mkdir -p "$V/sub"
+for e in mpg MPEG mov mp4 m4v mkv webm ogv wmv flv 3gp ts m2ts; do touch "$V/clip.$e"; done
+touch "$V/sub/deep.MKV" "$V/song.mid" "$V/movie.avi" "$V/notes.txt" "$V/clip.m2v"
+want=$(cd "$V" && LC_ALL=C ls -f | LC_ALL=C grep '^clip\.' | LC_ALL=C grep -v 'm2v$' | LC_ALL=C sort -f | LC_ALL=C sed "s|^|$V/|")
+check "shipped table: every video extension" '[ "$("$TOOL" search "$V" video)" = "$(printf "%s\n%s" "$want" "$V/sub/deep.MKV")" ]'
+check "shipped table: AVI stays its own kind" '[ "$("$TOOL" search "$V" avi)" = "$V/movie.avi" ]'
+
 # media kinds read the user's win.ini
 mkdir -p "$XDG_CONFIG_HOME/TOBELU Soft"
 printf '[mci extensions]\nxyz=WaveAudio\nmid=Sequencer\n' > "$XDG_CONFIG_HOME/TOBELU Soft/win.ini"
@@ -42,6 +52,13 @@ touch "$R/sound.XYZ" "$R/sub/song.mid" "$R/plain.wav"
 check "wave kind from the user's table" '[ "$("$TOOL" search "$R" 2)" = "$R/sound.XYZ" ]'
 check "midi kind from the user's table" '[ "$("$TOOL" search "$R" 6)" = "$R/sub/song.mid" ]'
 check "video kind empty" '[ -z "$("$TOOL" search "$R" 8)" ]'
+# a user's own table: MPEG, MOV and MPG are video whatever their device,
+# and so is every extension whose device is MPEGVideo
+touch "$V/clip.vob"
+printf '[mci extensions]\nmov=QTVideo\nvob=mpegvideo\nmp4=AVIVideo\n' > "$XDG_CONFIG_HOME/TOBELU Soft/win.ini"
+check "user's table: video by name or by device" \
+  '[ "$("$TOOL" search "$V" video)" = "$(printf "%s\n%s" "$V/clip.mov" "$V/clip.vob")" ]'
+check "user's table: a video name under another device is that kind" '[ "$("$TOOL" search "$V" avi)" = "$V/clip.mp4" ]'
 
 # per-icon lines: PATH<TAB>INDEX for each icon of the file
 if command -v convert >/dev/null 2>&1; then

@@ -13,11 +13,14 @@
 #include <QScreen>
 #include <QTest>
 
+#include <gst/gst.h>
+
 #include <atomic>
 #include <functional>
 
 #include "app/key_filter.h"
 #include "viewer/option_sheet.h"
+#include "media/gst_mci_devices.h"
 #include "media/mci_video_wnd.h"
 #include "panel/about_dlg.h"
 #include "panel/search_status_dlg.h"
@@ -336,6 +339,86 @@ private slots:
         });
         script.Run();
         QVERIFY(script.finished());
+    }
+
+    // The viewer minimised first, then the panel: activating either window
+    // (a taskbar click) brings both back.
+    void restoringEitherWindowRestoresBoth_data() {
+        QTest::addColumn<bool>("activateViewer");
+        QTest::newRow("the viewer activated") << true;
+        QTest::newRow("the panel activated") << false;
+    }
+    void restoringEitherWindowRestoresBoth() {
+        QFETCH(bool, activateViewer);
+        X11Probe x;
+        AppSettings s = Settings(m_folder);
+        CPanelDlg panel(s);
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(panel, x) && Framed(*g_viewWnd, x), kWait);
+        const QString viewerId = QString::number(g_viewWnd->winId());
+        const QString panelId = QString::number(panel.winId());
+        ModalScript script(panel, {
+            [&] {
+                QVERIFY(Xdotool({QStringLiteral("windowminimize"), viewerId}));
+                QTRY_VERIFY_WITH_TIMEOUT(g_viewWnd->isMinimized() && x.HasState(Xid(*g_viewWnd), "_NET_WM_STATE_HIDDEN"),
+                                         kWait);
+            },
+            [&] {
+                QVERIFY(Xdotool({QStringLiteral("windowminimize"), panelId}));
+                QTRY_VERIFY_WITH_TIMEOUT(panel.isMinimized() && x.HasState(Xid(panel), "_NET_WM_STATE_HIDDEN"), kWait);
+                QVERIFY(g_viewWnd->isMinimized());
+            },
+            [&] {
+                QVERIFY(Xdotool({QStringLiteral("windowactivate"), activateViewer ? viewerId : panelId}));
+                QTRY_VERIFY_WITH_TIMEOUT(!x.HasState(Xid(panel), "_NET_WM_STATE_HIDDEN") &&
+                                             !x.HasState(Xid(*g_viewWnd), "_NET_WM_STATE_HIDDEN"),
+                                         kWait);
+                QTRY_VERIFY_WITH_TIMEOUT(!panel.isMinimized() && !g_viewWnd->isMinimized(), kWait);
+            },
+        });
+        script.Run();
+        QVERIFY(script.finished());
+    }
+
+    // The video window the media device opens for the panel is the panel's
+    // transient, as the window manager sees it.
+    void theVideoWindowIsTheTransientOfThePanel() {
+        X11Probe x;
+        AppSettings s = Settings(m_folder);
+        CPanelDlg panel(s);
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(panel, x), kWait);
+        // Half a second of colour bars.
+        gst_init(nullptr, nullptr);
+        const QString clip = m_pictures.filePath(QStringLiteral("clip.avi"));
+        GstElement* maker = gst_parse_launch(
+            QStringLiteral("videotestsrc num-buffers=5 ! video/x-raw,format=I420,width=64,height=48,framerate=10/1 ! "
+                           "avimux ! filesink location=\"%1\"")
+                .arg(clip).toUtf8().constData(),
+            nullptr);
+        QVERIFY(maker);
+        gst_element_set_state(maker, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(maker);
+        GstMessage* end = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND,
+                                                     static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        const bool made = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+        if (end) gst_message_unref(end);
+        gst_object_unref(bus);
+        gst_element_set_state(maker, GST_STATE_NULL);
+        gst_object_unref(maker);
+        QVERIFY(made);
+
+        GstMciDevices devices(GstMciOptions::FakeSinks());
+        MciOpenParams params;
+        params.deviceType = "MPEGVideo";
+        params.elementName = QFile::encodeName(clip).toStdString();
+        params.windowStyle = MciWindowStyle::OverlappedVisible;
+        params.parentWindow = &panel;
+        MciDeviceId id = 0;
+        QCOMPARE(devices.Open(params, id), MciError::None);
+        CMciVideoWnd* video = devices.VideoWindow(id);
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(*video, x), kWait);
+        QCOMPARE(x.Values(Xid(*video), "WM_TRANSIENT_FOR"), (std::vector<std::uint32_t>{Xid(panel)}));
+        QCOMPARE(devices.Close(id), MciError::None);
     }
 
     // A video window that appears while the viewer has the keyboard leaves
