@@ -163,6 +163,8 @@ int CViewWnd::ShowPicture(peekar::PictureDecoder decoder, int index, int fitToPi
         m_pending.ticket = onItsWay;  // being decoded now
     } else {
         m_pending.ticket = m_loader->Start(MakeJob(index, path, decoder), true);
+        // The latest few, for the tests: a long session keeps no history.
+        if (m_showDecodes.size() >= 64) m_showDecodes.erase(m_showDecodes.begin());
         m_showDecodes.push_back(index);
     }
     return 1;
