@@ -49,7 +49,13 @@ const FixtureCase kFixtures[] = {
     {"truncated-half-scan.jpg", 0, 0x25a513463629e39eull},
 };
 
-// Decodes every fixture and checks its result and pixels.
+// A regression lock, not a check of correctness: the hashes were recorded
+// from this decoder's own output, since no other decoder has its
+// arithmetic. They say that the pixels did not change, so any work on the
+// decoder's speed must leave them as they are; that the pixels are right is
+// shown by the tests that build files with known values
+// (jpeg_decoder_test) and by the comparisons with djpeg within its error
+// (tests/tool/jpeg_peers.sh, a PSNR bound).
 void ExpectFixturePixels() {
     for (const FixtureCase& c : kFixtures) {
         const std::string path = std::string(PEEKAR_TEST_DATA_DIR) + "/jpeg/" + c.file;
@@ -61,7 +67,7 @@ void ExpectFixturePixels() {
     }
 }
 
-TEST(JpegFiles, FixturesGiveTheirPixels) { ExpectFixturePixels(); }
+TEST(JpegFiles, FixturesKeepTheirRecordedPixels) { ExpectFixturePixels(); }
 
 TEST(JpegFiles, PortableDrawingGivesTheSamePixels) {
     // The drawing loops without vector instructions (as on processors
