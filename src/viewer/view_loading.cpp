@@ -84,6 +84,7 @@ peekar::LoadJob CViewWnd::MakeJob(int index, const std::string& path,
     job.decoder = decoder;
     job.dc = m_dc;
     job.reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
+    job.orient = m_settings.ExifOrientation == 1;
     job.decoders = m_decoders;
     return job;
 }
@@ -336,6 +337,7 @@ void CViewWnd::DecodeFirstAhead(const std::string& path, peekar::PictureDecoder 
         job.decoder = decoder;
         job.dc = m_dc;
         job.reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
+        job.orient = m_settings.ExifOrientation == 1;
         job.decoders = m_decoders;
         m_early.index = 0;
         m_early.path = path;
