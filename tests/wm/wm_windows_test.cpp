@@ -2,7 +2,9 @@
 // by run-with-wm.sh): always-on-top inside the panel's running modal loop,
 // outer rectangles with the frame, growing within the available area, the
 // title-bar functions each window asks for, the viewer's state across
-// minimising the panel, and a video window that leaves the keys to the viewer.
+// minimising the panel, restoring either window bringing both back, the real
+// Menu key and Shift+F10 opening the panel's menu once, the video window as
+// the panel's transient, and a video window that leaves the keys to the viewer.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -376,6 +378,54 @@ private slots:
             },
         });
         script.Run();
+        QVERIFY(script.finished());
+    }
+
+    // The real Menu key and Shift+F10, as the display sends them (X11 also
+    // sends a context-menu request for the Menu key), open the panel's menu
+    // once each, with the focus in each of its lists.
+    void menuKeysOpenTheMenuOnce_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("focus");  // 0 folder list, 1 kind list, 2 result list
+        for (int focus = 0; focus < 3; ++focus) {
+            QTest::addRow("Menu, list %d", focus) << QStringLiteral("Menu") << focus;
+            QTest::addRow("Shift+F10, list %d", focus) << QStringLiteral("shift+F10") << focus;
+        }
+    }
+    void menuKeysOpenTheMenuOnce() {
+        QFETCH(QString, key);
+        QFETCH(int, focus);
+        X11Probe x;
+        CKeyFilter keyRules;
+        qApp->installEventFilter(&keyRules);
+        AppSettings s = Settings(m_folder);
+        CPanelDlg panel(s);
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(panel, x) && Framed(*g_viewWnd, x), kWait);
+        int menus = 0;
+        SetMenuFunction([&](QMenu&, const QPoint&) {
+            ++menus;
+            return static_cast<QAction*>(nullptr);
+        });
+        QWidget* lists[] = {panel.folderList(), panel.kindList(), panel.resultList()};
+        ModalScript script(panel, {
+            [&] {
+                QVERIFY(Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(panel.winId())}));
+                QTRY_VERIFY_WITH_TIMEOUT(panel.isActiveWindow(), kWait);
+                lists[focus]->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY_WITH_TIMEOUT(lists[focus]->hasFocus(), kWait);
+            },
+            [&] { QVERIFY(Xdotool({QStringLiteral("key"), key})); },
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(menus >= 1, kWait);
+                // Whatever else the key brings has arrived by the next key's turn.
+                QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("shift")}));
+                QTest::qWait(300);
+                QCOMPARE(menus, 1);
+            },
+        });
+        script.Run();
+        SetMenuFunction({});
+        qApp->removeEventFilter(&keyRules);
         QVERIFY(script.finished());
     }
 
