@@ -33,9 +33,10 @@ decoders and the folder search from the command line.")
 # General MIDI SoundFont, and sound goes out through ALSA where no sound server
 # (PulseAudio, PipeWire) runs; the panel's Japanese texts need a Japanese font,
 # the toolkit's own dialogs its Japanese translations, and windows a platform
-# plugin: X11's, and Wayland's for sessions without XWayland.
+# plugin: X11's, and Wayland's for sessions without XWayland; the tenth kind's
+# pictures need the image format plugins.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-x, gstreamer1.0-alsa, timgm6mb-soundfont, fonts-ipafont-gothic, qt6-translations-l10n, qt6-qpa-plugins, qt6-wayland")
+  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-x, gstreamer1.0-alsa, timgm6mb-soundfont, fonts-ipafont-gothic, qt6-translations-l10n, qt6-qpa-plugins, qt6-wayland, qt6-image-formats-plugins")
 
 # libpng and libjpeg are opened when first needed (cmake/CodecLibraries.cmake),
 # so dpkg-shlibdeps does not see them in the programs. Their dependencies are

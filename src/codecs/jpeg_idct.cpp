@@ -137,6 +137,18 @@ PEEKAR_AVX2 inline void ButterflyLanesLow(const __m256i f[8], __m256i out[8]) {
     }
 }
 
+// The same when only frequencies 0 and 1 can be non-zero (most blocks of
+// ordinary pictures along one direction or both): the even sums are all
+// f[0] T[0][n], the odd ones f[1] T[1][n].
+PEEKAR_AVX2 inline void ButterflyLanes01(const __m256i f[8], __m256i out[8]) {
+    const __m256i e = Mul(f[0], static_cast<std::int32_t>(kC0));
+    for (int n = 0; n < 4; ++n) {
+        const __m256i odd = Mul(f[1], kOdd[0][n]);
+        out[n] = Divide16384(_mm256_add_epi32(e, odd));
+        out[7 - n] = Divide16384(_mm256_sub_epi32(e, odd));
+    }
+}
+
 // Rows become columns: r[i] lane j <- r[j] lane i.
 PEEKAR_AVX2 inline void Transpose(__m256i r[8]) {
     const __m256i a0 = _mm256_unpacklo_epi32(r[0], r[1]), a1 = _mm256_unpackhi_epi32(r[0], r[1]);
@@ -174,18 +186,23 @@ PEEKAR_AVX2 void InverseDctBlocksAvx2(const std::int32_t* coefficients, const st
         __m256i r[8];
         for (int v = 0; v < 8; ++v) r[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + 8 * v));
         const __m256i high = _mm256_or_si256(_mm256_or_si256(r[4], r[5]), _mm256_or_si256(r[6], r[7]));
+        const __m256i middle = _mm256_or_si256(r[2], r[3]);
         __m256i t[8];  // t[y], lane u
-        if (_mm256_testz_si256(high, high)) {
+        if (!_mm256_testz_si256(high, high)) {
+            ButterflyLanes(r, t);
+        } else if (!_mm256_testz_si256(middle, middle)) {
             ButterflyLanesLow(r, t);
         } else {
-            ButterflyLanes(r, t);
+            ButterflyLanes01(r, t);
         }
         Transpose(t);  // t[u], lane y
         __m256i s[8];  // s[x], lane y
-        if ((mask & 0xF0) == 0) {
+        if ((mask & 0xF0) != 0) {
+            ButterflyLanes(t, s);
+        } else if ((mask & 0x0C) != 0) {
             ButterflyLanesLow(t, s);
         } else {
-            ButterflyLanes(t, s);
+            ButterflyLanes01(t, s);
         }
         Transpose(s);  // s[y], lane x
         for (int y = 0; y < 8; ++y) _mm256_storeu_si256(out + y, _mm256_add_epi32(s[y], bias128));

@@ -135,6 +135,22 @@ PEEKAR_AVX2 void DrawLayoutAvx2(const std::int32_t* const samples[3], std::uint8
     constexpr int kBytes = kScreen ? 4 : 3;
     const int first = std::min(visibleW, 8);
     const int second = visibleW - 8;
+    if constexpr (kKind == 3) {
+        // Each chroma row serves two picture rows: its terms are worked
+        // out once for both.
+        for (int cy = 0; 2 * cy < visibleH; ++cy) {
+            const ChromaTerms t = Terms(samples[1] + 8 * cy, samples[2] + 8 * cy);
+            const ChromaTerms left = Widen(t, false);
+            const ChromaTerms right = Widen(t, true);
+            for (int y = 2 * cy; y < 2 * cy + 2 && y < visibleH; ++y) {
+                std::uint8_t* row = row0 + step * y;
+                const std::int32_t* ys = samples[0] + (y >> 3) * 128 + (y & 7) * 8;
+                Colour8<kScreen>(row, ys, left, first, second > 0 ? false : exact);
+                if (second > 0) Colour8<kScreen>(row + 8 * kBytes, ys + 64, right, second, exact);
+            }
+        }
+        return;
+    }
     std::uint8_t* row = row0;
     for (int y = 0; y < visibleH; ++y, row += step) {
         if constexpr (kKind == 0) {
@@ -143,9 +159,8 @@ PEEKAR_AVX2 void DrawLayoutAvx2(const std::int32_t* const samples[3], std::uint8
         } else if constexpr (kKind == 1) {
             Colour8<kScreen>(row, samples[0] + 8 * y, Terms(samples[1] + 8 * y, samples[2] + 8 * y), first, exact);
         } else {
-            const int cy = kKind == 3 ? y >> 1 : y;
-            const std::int32_t* ys = samples[0] + (kKind == 3 ? (y >> 3) * 128 + (y & 7) * 8 : 8 * y);
-            const ChromaTerms t = Terms(samples[1] + 8 * cy, samples[2] + 8 * cy);
+            const std::int32_t* ys = samples[0] + 8 * y;
+            const ChromaTerms t = Terms(samples[1] + 8 * y, samples[2] + 8 * y);
             Colour8<kScreen>(row, ys, Widen(t, false), first, second > 0 ? false : exact);
             if (second > 0) Colour8<kScreen>(row + 8 * kBytes, ys + 64, Widen(t, true), second, exact);
         }

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "codecs/gif_canvas.h"
 #include "codecs/gif_file.h"
 #include "codecs/icon_bitmap.h"
 #include "codecs/icon_writer_full.h"
+#include "codecs/jpeg_orientation.h"
 #include "codecs/png_encoder.h"
 #include "codecs/size_budget.h"
 #include "files/icon_extract.h"
@@ -61,6 +63,25 @@ bool IconThumbnail(const std::string& path, int size, IconBitmap& out, std::stri
     }
     out = Fitted(image.colour.data(), image.width, image.height, size);
     return out.valid();
+}
+
+// A thumbnail turned and mirrored upright as an orientation (1-8) says.
+IconBitmap Upright(IconBitmap in, int orientation) {
+    if (orientation < 2 || orientation > 8 || !in.valid()) return in;
+    const bool swaps = orientation >= 5;
+    IconBitmap out;
+    out.width = swaps ? in.height : in.width;
+    out.height = swaps ? in.width : in.height;
+    out.alpha = in.alpha;
+    out.colour.resize(in.colour.size());
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const StoredPixel s = OrientedSource(orientation, in.width, in.height, x, y);
+            out.colour[static_cast<std::size_t>(y) * out.width + x] =
+                in.colour[static_cast<std::size_t>(s.y) * in.width + s.x];
+        }
+    }
+    return out;
 }
 
 // A picture read for the screen is opaque whatever its fourth byte holds.
@@ -185,6 +206,9 @@ bool MakeThumbnail(const std::string& path, ThumbnailSource source, int size, Ic
     if (!read) return false;
     if (source != ThumbnailSource::Gif) MakeOpaque(picture);
     out = Fitted(picture.pixels.data(), picture.width, picture.height, size);
+    // A photo shows upright, as the viewer shows it; the thumbnail is
+    // turned, not the whole picture.
+    if (source == ThumbnailSource::Jpeg) out = Upright(std::move(out), ReadJpegOrientation(path));
     if (!out.valid()) {
         reason = "no memory for the thumbnail";
         return false;

@@ -42,7 +42,8 @@ int BestIconImage(const std::vector<IconBitmap>& images, int size);
 // (1 to kMaxThumbnailSize) with the reader `source`: icons, cursors and
 // programs show the best image (BestIconImage) of the first icon a search
 // lists for them (of an animated cursor, its first frame); BMP, GIF (its
-// first frame) and JPEG pictures show the picture. Scaling averages,
+// first frame) and JPEG pictures show the picture, a JPEG turned upright as
+// its EXIF orientation says. Scaling averages,
 // weighted by alpha; transparency is kept. Every reader keeps its budgets.
 // False, with `reason` saying why, when there is nothing to draw.
 bool MakeThumbnail(const std::string& path, ThumbnailSource source, int size, IconBitmap& out,

@@ -21,6 +21,7 @@ struct AppSettings {
     int AutoScroll = 1;
     int UseDustBox = 1;
     int ReduceColor = 1;
+    int ExifOrientation = 1;  // photos shown upright as their EXIF Orientation tag says
     std::string LastAccessPath;
 
     // derived, never stored

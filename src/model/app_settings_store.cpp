@@ -48,6 +48,7 @@ constexpr IntKey kIntKeys[] = {
     {"Option", "AutoScroll", &AppSettings::AutoScroll},
     {"Option", "UseDustBox", &AppSettings::UseDustBox},
     {"Option", "ReduceColor", &AppSettings::ReduceColor},
+    {"Option", "ExifOrientation", &AppSettings::ExifOrientation},
 };
 constexpr const char* kPathKey = "Option/LastAccessPath";
 

@@ -62,6 +62,12 @@ constexpr KindRow kKinds[] = {
      .perIconListing = false, .group = G::Media, .viewerMode = V::TypeIcons, .decoder = D::None,
      .savesIcons = false, .animatedCursors = false, .convertsToBmp = false, .setsWallpaper = false,
      .opensOnDoubleClick = false, .typeIconSamples = {"ABC.MOV", "ABC.MPG"}, .playsInOwnWindow = true},
+    {.kind = FileKind::Image, .label = "ｲﾒｰｼﾞ", .name = "image",
+     .patterns = {"*.png", "*.webp", "*.tif", "*.tiff", "*.tga", "*.pbm", "*.pgm", "*.ppm", "*.xpm",
+                  "*.xbm", "*.wbmp", "*.icns"}, .media = {},
+     .perIconListing = false, .group = G::Picture, .viewerMode = V::StillPicture, .decoder = D::Image,
+     .savesIcons = false, .animatedCursors = false, .convertsToBmp = false, .setsWallpaper = false,
+     .opensOnDoubleClick = false, .typeIconSamples = {}, .playsInOwnWindow = false},
 };
 // clang-format on
 

@@ -26,6 +26,7 @@ inline constexpr int Jpeg = 5;
 inline constexpr int Midi = 6;
 inline constexpr int Avi = 7;
 inline constexpr int Video = 8;
+inline constexpr int Image = 9;
 }  // namespace FileKind
 
 // How the panel steps through a kind's results: a page of icons at a time,
@@ -43,7 +44,8 @@ enum class ViewerMode {
 };
 
 // The decoder that reads a picture kind's files.
-enum class PictureDecoder { None, Bmp, Jpeg, Gif };
+// Image: the formats Qt's image plugins read (PNG, WebP, TIFF, TGA, ...).
+enum class PictureDecoder { None, Bmp, Jpeg, Gif, Image };
 
 // Which lines of the media table give a media kind its patterns: those
 // whose device is `device`, and those whose extension is one of `keys`
@@ -57,7 +59,7 @@ struct KindRow {
     int kind;                  // the row index
     std::string_view label;    // kind-list label, UTF-8 with half-width katakana
     std::string_view name;     // the name a command line gives it
-    std::array<std::string_view, 5> patterns;  // fixed name patterns, in order
+    std::array<std::string_view, 12> patterns;  // fixed name patterns, in order
     MediaLines media;          // media kinds: their patterns come from the media table
     bool perIconListing;       // the search lists a file once per icon it holds
     KindGroup group;

@@ -626,6 +626,7 @@ void CPanelDlg::ShowPicture(int index, std::atomic<int>* done) {
     case PictureDecoder::Bmp: g_viewWnd->ShowBitmap(index, fit, done); break;
     case PictureDecoder::Jpeg: g_viewWnd->ShowJpeg(index, fit, done); break;
     case PictureDecoder::Gif: g_viewWnd->ShowGif(index, done, fit); break;
+    case PictureDecoder::Image: g_viewWnd->ShowImage(index, fit, done); break;
     case PictureDecoder::None: break;
     }
 }

@@ -27,6 +27,8 @@ bool SourceOfKind(int kind, ThumbnailSource& source) {
         case PictureDecoder::Bmp: source = ThumbnailSource::Bmp; return true;
         case PictureDecoder::Jpeg: source = ThumbnailSource::Jpeg; return true;
         case PictureDecoder::Gif: source = ThumbnailSource::Gif; return true;
+        // Qt's formats: file managers thumbnail them themselves.
+        case PictureDecoder::Image:
         case PictureDecoder::None: break;
     }
     return false;

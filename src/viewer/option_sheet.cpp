@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <iterator>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,14 +20,16 @@ struct BoxRow {
     int x, y, width, height;  // dialog units
 };
 
-constexpr BoxRow kRows[6] = {
+constexpr BoxRow kRows[] = {
     {COptionPage1::IdTopMost, "ｺﾝﾄﾛｰﾙｳｨﾝﾄﾞｳは常に前面", 7, 7, 109, 11},
     {COptionPage1::IdFullPath, "ﾘｽﾄのﾌｧｲﾙ名はﾌﾙﾊﾟｽ", 7, 21, 108, 8},
     {COptionPage1::IdFitToPicture, "画像にあわせてｳｨﾝﾄﾞｳを大きくする", 7, 34, 151, 8},
     {COptionPage1::IdAutoScroll, "BMP,JPEGは自動的にスクロール", 7, 46, 169, 8},
     {COptionPage1::IdUseDustBox, "ﾌｧｲﾙ削除はゴミ箱を使う", 7, 60, 169, 8},
     {COptionPage1::IdReduceColor, "減色する（遅いけどきれい）", 7, 73, 120, 10},
+    {COptionPage1::IdExifOrientation, "写真はEXIFの向きに合わせて表示する", 7, 87, 169, 10},
 };
+constexpr int kBoxCount = static_cast<int>(std::size(kRows));
 
 }  // namespace
 
@@ -36,7 +39,7 @@ COptionPage1::COptionPage1(QWidget* parent) : QWidget(parent) {
     const QFontMetrics metrics(font());
     const double unitX = metrics.averageCharWidth() / 4.0;
     const double unitY = metrics.height() / 8.0;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kBoxCount; ++i) {
         const BoxRow& row = kRows[i];
         auto* box = new QCheckBox(QString::fromUtf8(row.text), this);
         box->setObjectName(QString::number(row.id));
@@ -47,7 +50,7 @@ COptionPage1::COptionPage1(QWidget* parent) : QWidget(parent) {
         m_boxes[i] = box;
     }
     setMinimumSize(static_cast<int>(183 * unitX),
-                   std::max(static_cast<int>(110 * unitY), m_boxes[5]->geometry().bottom() + 8));
+                   std::max(static_cast<int>(110 * unitY), m_boxes[kBoxCount - 1]->geometry().bottom() + 8));
 }
 
 int* COptionPage1::Member(int id) {
@@ -58,18 +61,19 @@ int* COptionPage1::Member(int id) {
         case IdAutoScroll: return &m_autoScroll;
         case IdUseDustBox: return &m_useDustBox;
         case IdReduceColor: return &m_reduceColor;
+        case IdExifOrientation: return &m_exifOrientation;
         default: return nullptr;
     }
 }
 
 QCheckBox* COptionPage1::CheckBox(int id) const {
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kBoxCount; ++i)
         if (kRows[i].id == id) return m_boxes[i];
     return nullptr;
 }
 
 void COptionPage1::DoDataExchange(bool save) {
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kBoxCount; ++i) {
         int* member = Member(kRows[i].id);
         if (save) {
             *member = m_boxes[i]->isChecked() ? 1 : 0;
@@ -125,6 +129,7 @@ bool RunOptions(AppSettings& settings, bool paletteScreen,
     page.m_autoScroll = settings.AutoScroll;
     page.m_useDustBox = settings.UseDustBox;
     page.m_reduceColor = settings.ReduceColor;
+    page.m_exifOrientation = settings.ExifOrientation;
     if (Dialogs().RunModal(sheet) != QDialog::Accepted) return false;
     if (page.m_topMost != settings.TopMost) {
         settings.TopMost = page.m_topMost;
@@ -138,6 +143,7 @@ bool RunOptions(AppSettings& settings, bool paletteScreen,
     settings.AutoScroll = page.m_autoScroll;
     settings.UseDustBox = page.m_useDustBox;
     settings.ReduceColor = page.m_reduceColor;
+    settings.ExifOrientation = page.m_exifOrientation;
     return true;
 }
 

@@ -1,4 +1,4 @@
-// COptionSheet and its one page COptionPage1: six settings as check boxes,
+// COptionSheet and its one page COptionPage1: seven settings as check boxes,
 // with OK and Cancel (no Apply). RunOptions runs the sheet and applies what
 // the user chose.
 #pragma once
@@ -33,6 +33,7 @@ public:
         IdAutoScroll = 1019,
         IdUseDustBox = 1020,
         IdReduceColor = 1021,
+        IdExifOrientation = 1022,
     };
 
     explicit COptionPage1(QWidget* parent = nullptr);
@@ -50,10 +51,11 @@ public:
     int m_autoScroll = 0;
     int m_useDustBox = 0;
     int m_reduceColor = 0;
+    int m_exifOrientation = 0;
 
 private:
     int* Member(int id);
-    QCheckBox* m_boxes[6] = {};
+    QCheckBox* m_boxes[7] = {};
 };
 
 class COptionSheet : public QDialog {
@@ -79,7 +81,7 @@ namespace peekar {
 
 // Runs the sheet over `settings`. On OK: a changed TopMost or
 // MainListFullPath is stored and posted to the panel with its new value; the
-// other four are stored as they are. Cancel changes nothing. Returns whether
+// other five are stored as they are. Cancel changes nothing. Returns whether
 // the sheet ended with OK.
 bool RunOptions(AppSettings& settings, bool paletteScreen,
                 const std::function<void(unsigned msg, std::intptr_t wParam)>& post,

@@ -10,6 +10,7 @@
 #include "platform/file_open.h"
 #include "files/bmp_files.h"
 #include "files/picture_files.h"
+#include "viewer/image_decoder.h"
 
 namespace peekar {
 
@@ -106,15 +107,16 @@ PictureDecoders DefaultPictureDecoders() {
     decoders.readBmp = &ReadBmp;
     decoders.readJpeg = &ReadJpeg;
     decoders.readGif = &ReadGifFile;
+    decoders.readImage = &ReadImageFile;
     return decoders;
 }
 
-PackedDib StillPictureDib(bool jpeg, const std::string& path, const Raster& picture) {
+PackedDib StillPictureDib(PictureDecoder decoder, const std::string& path, const Raster& picture) {
     PackedDib dib;
-    if (jpeg) {
-        MakePackedDib24(picture, dib);
-    } else {
+    if (decoder == PictureDecoder::Bmp) {
         ReadBmpFile(path, nullptr, nullptr, nullptr, 0, nullptr, &dib);
+    } else {
+        MakePackedDib24(picture, dib);
     }
     return dib;
 }

@@ -11,6 +11,7 @@
 #include "codecs/packed_dib.h"
 #include "codecs/raster.h"
 #include "files/picture_files.h"
+#include "model/file_kind.h"
 
 namespace peekar {
 
@@ -52,14 +53,18 @@ struct PictureDecoders {
                              StillPicture& out, const DecodeCancelFlag* cancel) = nullptr;
     int (*readGif)(const std::string& path, const DeviceContext* dc, GifFrameSet* frameSet,
                    PackedDib* firstFrameDib) = nullptr;
+    // The formats Qt's image plugins read (viewer/image_decoder.h).
+    PictureFault (*readImage)(const std::string& path, const DeviceContext& dc, int reduce,
+                              StillPicture& out, const DecodeCancelFlag* cancel) = nullptr;
 };
 
 // The program's decoders; an absent one means that format cannot be shown.
 PictureDecoders DefaultPictureDecoders();
 
 // The packed DIB the copy and drag commands hand out for a still picture
-// shown without one: a BMP file's own DIB as its loader makes it, a JPEG's
-// 24-bit DIB made from the shown picture. Empty when it cannot be made.
-PackedDib StillPictureDib(bool jpeg, const std::string& path, const Raster& picture);
+// shown without one: a BMP file's own DIB as its loader makes it, for the
+// other decoders' pictures the 24-bit DIB made from the shown picture.
+// Empty when it cannot be made.
+PackedDib StillPictureDib(PictureDecoder decoder, const std::string& path, const Raster& picture);
 
 }  // namespace peekar

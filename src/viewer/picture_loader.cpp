@@ -6,6 +6,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "codecs/jpeg_orientation.h"
+#include "files/picture_files.h"
+
 namespace peekar {
 
 std::uint64_t DecodedPicture::Bytes() const {
@@ -46,6 +49,17 @@ void DecodeGif(const LoadJob& job, const DecodeCancelFlag* cancel, DecodedPictur
     if (!framed) out.fault = GifFault(job.path, out.gifResult, out.frameRects);
 }
 
+// A photo turned upright as its EXIF orientation says: the shown picture
+// and, on a palette screen, its reduced DIB, so that copy and drag-out
+// hand out what is shown.
+PictureFault TurnUpright(const std::string& path, StillPicture& still) {
+    const int orientation = ReadJpegOrientation(path);
+    if (orientation == kOrientationAsStored) return PictureFault::None;
+    if (!OrientRaster(still.picture, orientation)) return PictureFault::TooLarge;
+    if (!still.dib.empty() && !OrientPackedDib(still.dib, orientation)) return PictureFault::TooLarge;
+    return PictureFault::None;
+}
+
 }  // namespace
 
 DecodedPicture DecodePicture(const LoadJob& job, const DecodeCancelFlag* cancel) {
@@ -56,14 +70,18 @@ DecodedPicture DecodePicture(const LoadJob& job, const DecodeCancelFlag* cancel)
     try {
         switch (job.decoder) {
             case PictureDecoder::Bmp:
-            case PictureDecoder::Jpeg: {
-                auto read = job.decoder == PictureDecoder::Jpeg ? job.decoders.readJpeg
-                                                                : job.decoders.readBmp;
+            case PictureDecoder::Jpeg:
+            case PictureDecoder::Image: {
+                auto read = job.decoder == PictureDecoder::Jpeg    ? job.decoders.readJpeg
+                            : job.decoder == PictureDecoder::Image ? job.decoders.readImage
+                                                                   : job.decoders.readBmp;
                 out.fault = read ? read(job.path, job.dc, job.reduce, out.still, cancel)
                                  : PictureFault::Damaged;
                 if (out.fault == PictureFault::None && out.still.picture.empty()) {
                     out.fault = PictureFault::Damaged;
                 }
+                if (out.fault == PictureFault::None && job.orient && job.decoder == PictureDecoder::Jpeg)
+                    out.fault = TurnUpright(job.path, out.still);
                 break;
             }
             case PictureDecoder::Gif: DecodeGif(job, cancel, out); break;

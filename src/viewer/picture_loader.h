@@ -59,6 +59,7 @@ struct LoadJob {
     PictureDecoder decoder = PictureDecoder::None;
     DeviceContext dc;
     int reduce = 0;
+    bool orient = false;  // a JPEG is turned upright as its EXIF orientation says
     PictureDecoders decoders;
 };
 

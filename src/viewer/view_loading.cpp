@@ -68,6 +68,10 @@ int CViewWnd::ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag) 
     return ShowPicture(peekar::PictureDecoder::Jpeg, index, fitToPicture, doneFlag);
 }
 
+int CViewWnd::ShowImage(int index, int fitToPicture, std::atomic<int>* doneFlag) {
+    return ShowPicture(peekar::PictureDecoder::Image, index, fitToPicture, doneFlag);
+}
+
 int CViewWnd::ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture) {
     return ShowPicture(peekar::PictureDecoder::Gif, index, fitToPicture, doneFlag);
 }
@@ -80,6 +84,7 @@ peekar::LoadJob CViewWnd::MakeJob(int index, const std::string& path,
     job.decoder = decoder;
     job.dc = m_dc;
     job.reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
+    job.orient = m_settings.ExifOrientation == 1;
     job.decoders = m_decoders;
     return job;
 }
@@ -159,6 +164,8 @@ int CViewWnd::ShowPicture(peekar::PictureDecoder decoder, int index, int fitToPi
         m_pending.ticket = onItsWay;  // being decoded now
     } else {
         m_pending.ticket = m_loader->Start(MakeJob(index, path, decoder), true);
+        // The latest few, for the tests: a long session keeps no history.
+        if (m_showDecodes.size() >= 64) m_showDecodes.erase(m_showDecodes.begin());
         m_showDecodes.push_back(index);
     }
     return 1;
@@ -330,6 +337,7 @@ void CViewWnd::DecodeFirstAhead(const std::string& path, peekar::PictureDecoder 
         job.decoder = decoder;
         job.dc = m_dc;
         job.reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
+        job.orient = m_settings.ExifOrientation == 1;
         job.decoders = m_decoders;
         m_early.index = 0;
         m_early.path = path;
@@ -373,6 +381,5 @@ void CViewWnd::StartNeighbours() {
 
 peekar::PackedDib CViewWnd::StoredDib() const {
     if (!m_storedDib.empty() || m_picture.empty()) return m_storedDib;
-    return peekar::StillPictureDib(m_shownDecoder == peekar::PictureDecoder::Jpeg, m_shownPath,
-                                   m_picture);
+    return peekar::StillPictureDib(m_shownDecoder, m_shownPath, m_picture);
 }

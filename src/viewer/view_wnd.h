@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "model/app_settings.h"
+#include "model/file_kind.h"
 #include "codecs/gif_canvas.h"
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
@@ -98,6 +99,7 @@ public:
     int ShowBitmap(int index, int fitToPicture, std::atomic<int>* doneFlag);
     int ShowJpeg(int index, int fitToPicture, std::atomic<int>* doneFlag);
     int ShowGif(int index, std::atomic<int>* doneFlag, int fitToPicture);
+    int ShowImage(int index, int fitToPicture, std::atomic<int>* doneFlag);
     // Called each time the picture asked for last (or the line that says
     // why it cannot be shown, or the empty view past the list) is on screen.
     void SetShownNotifier(std::function<void()> notify) { m_onShown = std::move(notify); }

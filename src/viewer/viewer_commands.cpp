@@ -172,9 +172,16 @@ void CViewWnd::OnWallpaper() {
 }
 
 void CViewWnd::OnOptions() {
+    const int orientation = m_settings.ExifOrientation;
     peekar::RunOptions(m_settings, m_dc.paletteScreen,
                        [this](unsigned msg, std::intptr_t wParam) { Post(msg, wParam); },
                        m_pPanel);
+    if (m_settings.ExifOrientation == orientation) return;
+    // Photos decoded ahead were turned (or not) by the old choice; the shown
+    // one is decoded again unless a slideshow step waits on it.
+    DropNeighbours();
+    if (m_shownDecoder == peekar::PictureDecoder::Jpeg && m_shownIndex >= 0 && m_pDoneFlag == nullptr)
+        ShowJpeg(m_shownIndex, m_settings.FitToPicture, nullptr);
 }
 
 void CViewWnd::OnMouseMove(QPoint point, bool leftHeld) {

@@ -78,6 +78,8 @@ const ParseCase kCases[] = {
     {{"--kind", "jpeg", "Pictures"}, Action::Run, "@/Pictures", 5, "", false},
     {{"Pictures", "--kind", "icon"}, Action::Run, "@/Pictures", 0, "", false},
     {{"--kind=VIDEO", "Pictures"}, Action::Run, "@/Pictures", 8, "", false},
+    {{"--kind", "image", "Pictures"}, Action::Run, "@/Pictures", 9, "", false},
+    {{"--kind", "9", "Pictures"}, Action::Run, "@/Pictures", 9, "", false},
     {{"--kind", "0", "--kind", "cursor", "Pictures"}, Action::Run, "@/Pictures", 3, "", false},
     // Print and exit.
     {{"--help"}, Action::Help, "", -1, "", false},
@@ -89,7 +91,7 @@ const ParseCase kCases[] = {
     {{"-x", "Pictures"}, Action::Error, "", -1, "unknown option '-x'", true},
     {{"--kind"}, Action::Error, "", -1, "--kind needs a KIND", true},
     {{"--kind", "jpeg"}, Action::Error, "", -1, "--kind needs a FOLDER", true},
-    {{"--kind", "9", "Pictures"}, Action::Error, "", -1, "unknown kind '9'", false},
+    {{"--kind", "10", "Pictures"}, Action::Error, "", -1, "unknown kind '10'", false},
     {{"--kind", "-1", "Pictures"}, Action::Error, "", -1, "unknown kind '-1'", false},
     {{"--kind", "jpg", "Pictures"}, Action::Error, "", -1, "unknown kind 'jpg'", false},
     {{"--kind=", "Pictures"}, Action::Error, "", -1, "unknown kind ''", false},

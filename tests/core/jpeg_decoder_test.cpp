@@ -397,14 +397,14 @@ TEST(JpegDecoder, CosineTableIsTheTruncatedScaledCosine) {
 
 TEST(JpegDecoder, FastInverseDctsGiveExactlyTheDirectProduct) {
     // Typical coefficients, sparse blocks, blocks with only low frequencies
-    // (the shortened butterflies), DC-only blocks, empty blocks, and values
+    // or only frequencies 0 and 1 (the shortened butterflies), DC-only blocks, empty blocks, and values
     // far outside what files produce (the sums wrap the same way in all).
     std::mt19937 rng(99);
-    const int blocks = 6000;
+    const int blocks = 9000;
     std::vector<std::int32_t> coefficients(64 * blocks);
     std::vector<std::uint8_t> masks(blocks);
     for (int b = 0; b < blocks; ++b) {
-        const int kind = b % 6;
+        const int kind = b % 9;
         unsigned mask = 0;
         for (int i = 0; i < 64; ++i) {
             const int u = i & 7;
@@ -416,7 +416,12 @@ TEST(JpegDecoder, FastInverseDctsGiveExactlyTheDirectProduct) {
                 case 2: value = rng() % 8 == 0 ? static_cast<std::int32_t>(rng()) : 0; break;
                 case 3: value = (u < 4 && v < 4) ? static_cast<std::int32_t>(rng() % 512) - 256 : 0; break;
                 case 4: value = i == 0 ? static_cast<std::int32_t>(rng()) : 0; break;
-                default: value = (v < 4 && rng() % 2) ? static_cast<std::int32_t>(rng() % 4096) - 2048 : 0; break;
+                case 5: value = (v < 4 && rng() % 2) ? static_cast<std::int32_t>(rng() % 4096) - 2048 : 0; break;
+                // Only frequencies 0 and 1 along one direction or both,
+                // with ordinary and with huge values.
+                case 6: value = (u < 2 && v < 2) ? static_cast<std::int32_t>(rng() % 2048) - 1024 : 0; break;
+                case 7: value = u < 2 ? static_cast<std::int32_t>(rng()) : 0; break;
+                default: value = (v < 2 && rng() % 2) ? static_cast<std::int32_t>(rng() % 4096) - 2048 : 0; break;
             }
             coefficients[64 * b + i] = value;
             if (value != 0) mask |= 1u << u;

@@ -49,10 +49,13 @@ const FixtureCase kFixtures[] = {
     {"truncated-half-scan.jpg", 0, 0x25a513463629e39eull},
 };
 
-// Decodes every fixture and checks its result and pixels against hashes
-// recorded from this decoder's own output: a regression lock that catches
-// any change of pixels, not a check that they are right. The comparisons
-// with djpeg (tests/tool/jpeg_peers.sh, and JpegAny's tests) are that check.
+// A regression lock, not a check of correctness: the hashes were recorded
+// from this decoder's own output, since no other decoder has its
+// arithmetic. They say that the pixels did not change, so any work on the
+// decoder's speed must leave them as they are; that the pixels are right is
+// shown by the tests that build files with known values
+// (jpeg_decoder_test) and by the comparisons with djpeg within its error
+// (tests/tool/jpeg_peers.sh, a PSNR bound).
 void ExpectFixturePixels() {
     for (const FixtureCase& c : kFixtures) {
         const std::string path = std::string(PEEKAR_TEST_DATA_DIR) + "/jpeg/" + c.file;

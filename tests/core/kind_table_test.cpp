@@ -85,6 +85,7 @@ TEST(KindTable, KindsByNameAndNumber) {
         {"icon", FileKind::Icon}, {"BITMAP", FileKind::Bitmap}, {"Wav", FileKind::Wave},
         {"cursor", FileKind::Cursor}, {"gif", FileKind::Gif}, {"jpeg", FileKind::Jpeg},
         {"midi", FileKind::Midi}, {"avi", FileKind::Avi}, {"video", FileKind::Video},
+        {"9", FileKind::Image}, {"IMAGE", FileKind::Image}, {"10", -1}, {"png", -1},
         {"", -1}, {"00", -1}, {"01", -1}, {"-1", -1}, {"+1", -1}, {"1x", -1}, {" 1", -1},
         {"4294967296", -1}, {"jpg", -1}, {"icons", -1}, {"ｱｲｺﾝ", -1},
     };

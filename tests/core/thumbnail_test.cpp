@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,47 @@ TEST(Thumbnail, DamagedOrWrongFilesGiveNone) {
         EXPECT_FALSE(MakeThumbnail(r.file, r.source, r.size, out, reason));
         EXPECT_FALSE(out.valid());
         EXPECT_FALSE(reason.empty());
+    }
+}
+
+// A photo's thumbnail is turned upright as its EXIF orientation says: the
+// same pixels as the plain photo's thumbnail, where the orientation puts them.
+TEST(Thumbnail, PhotosShowUpright) {
+    TempFolder t;
+    std::ifstream in(kData + "jpeg/testorig.jpg", std::ios::binary);
+    const std::vector<std::uint8_t> plain{std::istreambuf_iterator<char>(in), {}};
+    IconBitmap upright;
+    std::string reason;
+    ASSERT_TRUE(MakeThumbnail(kData + "jpeg/testorig.jpg", ThumbnailSource::Jpeg, 64, upright, reason)) << reason;
+    ASSERT_EQ((ThumbnailSize{upright.width, upright.height}), (ThumbnailSize{64, 42}));
+    // The upright thumbnail's top-left and bottom-right pixels come from
+    // these pixels of the plain one (64 x 42).
+    const struct {
+        int orientation;
+        int topLeftX, topLeftY, bottomRightX, bottomRightY;
+    } rows[] = {
+        {2, 63, 0, 0, 41},   // mirrored left-right
+        {3, 63, 41, 0, 0},   // turned 180
+        {6, 0, 41, 63, 0},   // turned clockwise
+        {8, 63, 0, 0, 41},   // turned counter-clockwise
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.orientation);
+        // An EXIF block (little-endian TIFF, one entry) after the start marker.
+        const std::vector<std::uint8_t> exif = {
+            0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+            1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(r.orientation), 0, 0, 0, 0, 0, 0, 0};
+        std::vector<std::uint8_t> bytes(plain.begin(), plain.begin() + 2);
+        bytes.insert(bytes.end(), exif.begin(), exif.end());
+        bytes.insert(bytes.end(), plain.begin() + 2, plain.end());
+        const std::string file = t.Write("turned" + std::to_string(r.orientation) + ".jpg", bytes);
+        IconBitmap out;
+        ASSERT_TRUE(MakeThumbnail(file, ThumbnailSource::Jpeg, 64, out, reason)) << reason;
+        const bool swaps = r.orientation >= 5;
+        ASSERT_EQ(out.width, swaps ? 42 : 64);
+        ASSERT_EQ(out.height, swaps ? 64 : 42);
+        EXPECT_EQ(Pixel(out, 0, 0), Pixel(upright, r.topLeftX, r.topLeftY));
+        EXPECT_EQ(Pixel(out, out.width - 1, out.height - 1), Pixel(upright, r.bottomRightX, r.bottomRightY));
     }
 }
 

@@ -26,7 +26,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
     }
 
-    void kindListHoldsTheNineLabelsInOrder() {
+    void kindListHoldsTheTenLabelsInOrder() {
         QListWidget list;
         list.addItem(QStringLiteral("stale"));
         peekar::FillKindList(&list);
@@ -34,6 +34,7 @@ private slots:
             QStringLiteral("ｱｲｺﾝ"),     QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ"), QStringLiteral("WAVﾌｧｲﾙ"),
             QStringLiteral("ｶｰｿﾙ"),     QStringLiteral("GIFﾌｧｲﾙ"),  QStringLiteral("JPEGﾌｧｲﾙ"),
             QStringLiteral("MIDIﾌｧｲﾙ"), QStringLiteral("AVIﾌｧｲﾙ"),  QStringLiteral("動画ﾌｧｲﾙ"),
+            QStringLiteral("ｲﾒｰｼﾞ"),
         };
         QStringList shown;
         for (int i = 0; i < list.count(); ++i) shown << list.item(i)->text();

@@ -22,6 +22,7 @@ struct Expected {
     int VTop, VBottom, VLeft, VRight, CTop, CLeft, TopMost;
     int MainListFullPath, FitToPicture, AutoScroll, UseDustBox, ReduceColor;
     std::string LastAccessPath;
+    int ExifOrientation = 1;
 };
 
 void Compare(const AppSettings& s, const Expected& e) {
@@ -38,6 +39,7 @@ void Compare(const AppSettings& s, const Expected& e) {
     QCOMPARE(s.UseDustBox, e.UseDustBox);
     QCOMPARE(s.ReduceColor, e.ReduceColor);
     QCOMPARE(s.LastAccessPath, e.LastAccessPath);
+    QCOMPARE(s.ExifOrientation, e.ExifOrientation);
 }
 
 const Expected kDefaults = {0, 0, 0, 0, -1, -1, 1, 1, 0, 1, 1, 1, ""};
@@ -46,6 +48,7 @@ AppSettings Scrambled() {
     AppSettings s;
     s.VTop = s.VBottom = s.VLeft = s.VRight = s.CTop = s.CLeft = s.TopMost = 77;
     s.MainListFullPath = s.FitToPicture = s.AutoScroll = s.UseDustBox = s.ReduceColor = 77;
+    s.ExifOrientation = 77;
     s.LastAccessPath = "/stale";
     return s;
 }
@@ -99,12 +102,13 @@ private slots:
         s.VTop = 11, s.VBottom = 622, s.VLeft = -33, s.VRight = 2147483647;
         s.CTop = -2147483647 - 1, s.CLeft = 5, s.TopMost = 0;
         s.MainListFullPath = 0, s.FitToPicture = 1, s.AutoScroll = 0, s.UseDustBox = 0, s.ReduceColor = 0;
+        s.ExifOrientation = 0;
         s.LastAccessPath = Native(folder);
         const QString file = NextFile();
         QVERIFY(peekar::SaveSettings(s, file));
         AppSettings back = Scrambled();
         peekar::LoadSettings(back, file);
-        Compare(back, {11, 622, -33, 2147483647, -2147483647 - 1, 5, 0, 0, 1, 0, 0, 0, Native(folder)});
+        Compare(back, {11, 622, -33, 2147483647, -2147483647 - 1, 5, 0, 0, 1, 0, 0, 0, Native(folder), 0});
     }
 
     void savedFileHasBothSectionsAndEveryKey() {
@@ -118,9 +122,9 @@ private slots:
             QVERIFY2(raw.contains(QLatin1String(k)), k);
         raw.endGroup();
         raw.beginGroup(QStringLiteral("Option"));
-        QCOMPARE(raw.childKeys().size(), 6);
+        QCOMPARE(raw.childKeys().size(), 7);
         for (const char* k : {"MainListFullPath", "FitToPicture", "AutoScroll", "UseDustBox", "ReduceColor",
-                              "LastAccessPath"})
+                              "ExifOrientation", "LastAccessPath"})
             QVERIFY2(raw.contains(QLatin1String(k)), k);
         QCOMPARE(raw.value(QStringLiteral("CTop"), 0).toInt(), 0);  // groups kept apart
     }

@@ -21,12 +21,14 @@ struct Posted {
     bool operator==(const Posted&) const = default;
 };
 
-const int kIds[6] = {COptionPage1::IdTopMost,      COptionPage1::IdFullPath,
+const int kIds[7] = {COptionPage1::IdTopMost,      COptionPage1::IdFullPath,
                      COptionPage1::IdFitToPicture, COptionPage1::IdAutoScroll,
-                     COptionPage1::IdUseDustBox,   COptionPage1::IdReduceColor};
+                     COptionPage1::IdUseDustBox,   COptionPage1::IdReduceColor,
+                     COptionPage1::IdExifOrientation};
 
 std::vector<int> Values(const peekar::AppSettings& s) {
-    return {s.TopMost, s.MainListFullPath, s.FitToPicture, s.AutoScroll, s.UseDustBox, s.ReduceColor};
+    return {s.TopMost, s.MainListFullPath, s.FitToPicture, s.AutoScroll, s.UseDustBox, s.ReduceColor,
+            s.ExifOrientation};
 }
 
 peekar::AppSettings Settings(std::vector<int> v) {
@@ -37,6 +39,7 @@ peekar::AppSettings Settings(std::vector<int> v) {
     s.AutoScroll = v[3];
     s.UseDustBox = v[4];
     s.ReduceColor = v[5];
+    s.ExifOrientation = v[6];
     return s;
 }
 
@@ -59,18 +62,18 @@ private slots:
         QTest::addColumn<QList<int>>("after");
         QTest::addColumn<QList<int>>("posted");   // pairs: message, value
 
-        QTest::newRow("nothing changed") << QList<int>{1, 1, 0, 1, 1, 1} << QList<int>{}
-                                         << QList<int>{1, 1, 0, 1, 1, 1} << QList<int>{};
-        QTest::newRow("top-most off") << QList<int>{1, 1, 0, 1, 1, 1} << QList<int>{1012}
-                                      << QList<int>{0, 1, 0, 1, 1, 1} << QList<int>{1128, 0};
+        QTest::newRow("nothing changed") << QList<int>{1, 1, 0, 1, 1, 1, 1} << QList<int>{}
+                                         << QList<int>{1, 1, 0, 1, 1, 1, 1} << QList<int>{};
+        QTest::newRow("top-most off") << QList<int>{1, 1, 0, 1, 1, 1, 1} << QList<int>{1012}
+                                      << QList<int>{0, 1, 0, 1, 1, 1, 1} << QList<int>{1128, 0};
         QTest::newRow("full path off, fit on")
-            << QList<int>{1, 1, 0, 1, 1, 1} << QList<int>{1017, 1018} << QList<int>{1, 0, 1, 1, 1, 1}
+            << QList<int>{1, 1, 0, 1, 1, 1, 1} << QList<int>{1017, 1018} << QList<int>{1, 0, 1, 1, 1, 1, 1}
             << QList<int>{1129, 0};
-        QTest::newRow("only the dust box") << QList<int>{0, 0, 1, 0, 1, 0} << QList<int>{1020}
-                                           << QList<int>{0, 0, 1, 0, 0, 0} << QList<int>{};
+        QTest::newRow("only the dust box") << QList<int>{0, 0, 1, 0, 1, 0, 1} << QList<int>{1020}
+                                           << QList<int>{0, 0, 1, 0, 0, 0, 1} << QList<int>{};
         QTest::newRow("both panel settings on")
-            << QList<int>{0, 0, 0, 0, 0, 0} << QList<int>{1012, 1017, 1019}
-            << QList<int>{1, 1, 0, 1, 0, 0} << QList<int>{1128, 1, 1129, 1};
+            << QList<int>{0, 0, 0, 0, 0, 0, 1} << QList<int>{1012, 1017, 1019}
+            << QList<int>{1, 1, 0, 1, 0, 0, 1} << QList<int>{1128, 1, 1129, 1};
     }
     void okStoresAllAndPostsOnlyTheChangedPanelSettings() {
         QFETCH(QList<int>, before);
@@ -108,10 +111,10 @@ private slots:
             dialog.reject();
             return dialog.result();
         };
-        peekar::AppSettings settings = Settings({1, 1, 0, 1, 1, 1});
+        peekar::AppSettings settings = Settings({1, 1, 0, 1, 1, 1, 1});
         int posts = 0;
         QVERIFY(!peekar::RunOptions(settings, true, [&](unsigned, std::intptr_t) { ++posts; }));
-        QCOMPARE(Values(settings), (std::vector<int>{1, 1, 0, 1, 1, 1}));
+        QCOMPARE(Values(settings), (std::vector<int>{1, 1, 0, 1, 1, 1, 1}));
         QCOMPARE(posts, 0);
     }
 
@@ -164,9 +167,10 @@ private slots:
             {COptionPage1::IdAutoScroll, "BMP,JPEGは自動的にスクロール"},
             {COptionPage1::IdUseDustBox, "ﾌｧｲﾙ削除はゴミ箱を使う"},
             {COptionPage1::IdReduceColor, "減色する（遅いけどきれい）"},
+            {COptionPage1::IdExifOrientation, "写真はEXIFの向きに合わせて表示する"},
         };
         for (const auto& b : boxes) QCOMPARE(sheet.Page().CheckBox(b.id)->text(), QString::fromUtf8(b.text));
-        QCOMPARE(sheet.Page().findChildren<QCheckBox*>().size(), 6);
+        QCOMPARE(sheet.Page().findChildren<QCheckBox*>().size(), 7);
 
         const QList<QDialogButtonBox*> buttonBoxes = sheet.findChildren<QDialogButtonBox*>();
         QCOMPARE(buttonBoxes.size(), 1);

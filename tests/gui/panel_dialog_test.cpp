@@ -80,7 +80,7 @@ private slots:
         AppSettings s = Settings(m_folder);
         CPanelDlg panel(s);
         const QStringList expected = {"ｱｲｺﾝ", "ﾋﾞｯﾄﾏｯﾌﾟ", "WAVﾌｧｲﾙ", "ｶｰｿﾙ", "GIFﾌｧｲﾙ",
-                                      "JPEGﾌｧｲﾙ", "MIDIﾌｧｲﾙ", "AVIﾌｧｲﾙ", "動画ﾌｧｲﾙ"};
+                                      "JPEGﾌｧｲﾙ", "MIDIﾌｧｲﾙ", "AVIﾌｧｲﾙ", "動画ﾌｧｲﾙ", "ｲﾒｰｼﾞ"};
         QListWidget* kinds = panel.kindList();
         QCOMPARE(kinds->count(), expected.size());
         for (int i = 0; i < kinds->count(); ++i) QCOMPARE(kinds->item(i)->text(), expected[i]);

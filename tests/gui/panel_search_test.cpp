@@ -406,7 +406,8 @@ private slots:
             QVERIFY(g_viewWnd != nullptr);
             const std::string shown = panel.resultList()->GetText(c.selected);
             if (c.kind == FileKind::Jpeg) {
-                QTRY_VERIFY2(g_viewWnd->windowTitle() == QString::fromStdString(shown), c.what);
+                // Decoded on the viewer's worker, titled once on screen.
+                PANEL_WAIT(g_viewWnd->windowTitle() == QString::fromStdString(shown));
             } else {
                 int first = -1, last = -1;
                 QVERIFY(g_viewWnd->GetVisibleRange(first, last));

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "codecs/size_budget.h"
 #include "panel/viewer_link.h"
 #include "panel_fixture.h"
+#include "viewer/picture_decoders.h"
 #include "viewer/picture_loader.h"
 #include "viewer/raster_blit.h"
 #include "viewer_test_support.h"
@@ -234,6 +236,72 @@ private slots:
     // The real decoder under an address-space limit smaller than the
     // picture (within the budget): the decode says "too large" and the
     // process goes on. Run in a child, so the limit binds only there.
+    // A photo whose EXIF Orientation says "turn clockwise" is shown turned
+    // (and copied and dragged out as shown) while the option is on, as
+    // stored while it is off; a damaged EXIF block changes nothing.
+    void photosShowUprightWhileTheOptionIsOn_data() {
+        QTest::addColumn<bool>("orient");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<int>("reduce");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("on") << true << false << 0 << QSize(8, 16);
+        QTest::newRow("on, palette screen") << true << false << 1 << QSize(8, 16);
+        QTest::newRow("off") << false << false << 0 << QSize(16, 8);
+        QTest::newRow("on, damaged block") << true << true << 0 << QSize(16, 8);
+    }
+    void photosShowUprightWhileTheOptionIsOn() {
+        QFETCH(bool, orient);
+        QFETCH(bool, damaged);
+        QFETCH(int, reduce);
+        QFETCH(QSize, shown);
+        // 16 x 8: the left half red, the right half blue.
+        QImage image(16, 8, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 0));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 8; x < 16; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+        const QString file = QString::fromStdString(m_home->path()) + "/turned.jpg";
+        QVERIFY(image.save(file, "JPG", 100));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        // An EXIF block after the start marker: big-endian TIFF, Orientation 6.
+        const char exif[] = "\xFF\xE1\x00\x22" "Exif\0\0" "MM\x00\x2A\x00\x00\x00\x08"
+                            "\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                            "\x00\x00\x00\x00";
+        QByteArray block(exif, 36);
+        if (damaged) block[13] = 0x2B;  // not 42
+        bytes.insert(2, block);
+        f.seek(0);
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+
+        peekar::LoadJob job;
+        job.index = 0;
+        job.path = file.toStdString();
+        job.decoder = peekar::PictureDecoder::Jpeg;
+        job.decoders = peekar::DefaultPictureDecoders();
+        job.dc.paletteScreen = reduce == 1;
+        job.reduce = reduce;
+        job.orient = orient;
+        const peekar::DecodedPicture out = peekar::DecodePicture(job, nullptr);
+        QCOMPARE(int(out.fault), int(peekar::PictureFault::None));
+        QCOMPARE(QSize(out.still.picture.width, out.still.picture.height), shown);
+        // Turned clockwise, the red half is on top.
+        const std::uint32_t top = out.still.picture.at(shown.width() / 2, 1);
+        const std::uint32_t bottom = out.still.picture.at(shown.width() / 2, shown.height() - 2);
+        if (shown.height() == 16) {
+            QVERIFY2(qRed(top) > 200 && qBlue(top) < 60, "red on top");
+            QVERIFY2(qBlue(bottom) > 200 && qRed(bottom) < 60, "blue below");
+        }
+        // What copy and drag-out hand out has the shown sides.
+        const peekar::PackedDib dib = out.still.dib.empty()
+                                          ? peekar::StillPictureDib(true, job.path, out.still.picture)
+                                          : out.still.dib;
+        QVERIFY(dib.bytes.size() >= 40);
+        const peekar::BitmapInfoHeader header = peekar::BitmapInfoHeader::Read(dib.bytes.data());
+        QCOMPARE(QSize(header.biWidth, std::abs(header.biHeight)), shown);
+    }
+
     void realDecodeUnderAnAddressSpaceLimit() {
         QImage small(16, 16, QImage::Format_RGB32);
         small.fill(QColor(10, 120, 200));

@@ -50,6 +50,8 @@ private slots:
     void jpegIsShownAndBrokenJpegReportsDone();
     void reducesOnlyOnPaletteScreens_data();
     void reducesOnlyOnPaletteScreens();
+    void imageKindFormatsAreShown_data();
+    void imageKindFormatsAreShown();
 
 private:
     QTemporaryDir m_dir;
@@ -222,6 +224,7 @@ int Show(CViewWnd& view, int kind, int index, std::atomic<int>* done) {
     switch (kind) {
         case peekar::FileKind::Bitmap: return WaitShown(view, view.ShowBitmap(index, 0, done));
         case peekar::FileKind::Jpeg: return WaitShown(view, view.ShowJpeg(index, 0, done));
+        case peekar::FileKind::Image: return WaitShown(view, view.ShowImage(index, 0, done));
         default: return WaitShown(view, view.ShowGif(index, done, 0));
     }
 }
@@ -243,6 +246,54 @@ QByteArray Bytes(std::initializer_list<int> values) {
     return b;
 }
 
+// The CRC-32 of a PNG chunk (type and data).
+std::uint32_t Crc32(const QByteArray& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= static_cast<std::uint8_t>(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutBe32(QByteArray& b, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.append(char((v >> shift) & 0xFF));
+}
+
+void AppendChunk(QByteArray& png, const QByteArray& typeAndData) {
+    PutBe32(png, static_cast<std::uint32_t>(typeAndData.size() - 4));
+    png.append(typeAndData);
+    PutBe32(png, Crc32(typeAndData));
+}
+
+// A PNG whose header declares a width x height RGB picture, with pixel data
+// that is no zlib stream.
+QByteArray PngWithBrokenData(std::uint32_t width, std::uint32_t height) {
+    QByteArray png("\x89PNG\r\n\x1A\n", 8);
+    QByteArray header("IHDR");
+    PutBe32(header, width);
+    PutBe32(header, height);
+    header.append(Bytes({8, 2, 0, 0, 0}));
+    AppendChunk(png, header);
+    AppendChunk(png, QByteArray("IDATnot zlib data"));
+    AppendChunk(png, QByteArray("IEND"));
+    return png;
+}
+
+// An uncompressed true-colour TGA 2.0 file (the footer Qt's reader wants),
+// bottom row first. Its first bytes would do for a cursor file's header:
+// only its name tells it apart.
+QByteArray Tga(int width, int height, std::uint32_t rgb) {
+    QByteArray tga = Bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, width & 0xFF, width >> 8, height & 0xFF,
+                            height >> 8, 24, 0});
+    for (int i = 0; i < width * height; ++i)
+        tga.append(Bytes({int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)}));
+    tga.append(QByteArray(8, '\0'));
+    tga.append("TRUEVISION-XFILE.");
+    tga.append('\0');
+    return tga;
+}
+
 }  // namespace
 
 std::string ViewerPicturesTest::GoodPicture(int kind) {
@@ -250,6 +301,12 @@ std::string ViewerPicturesTest::GoodPicture(int kind) {
     if (kind == peekar::FileKind::Bitmap) {
         const std::string path = File("good.bmp");
         return viewer_fixtures::WriteBmp(path, 50, 50, red) ? path : std::string();
+    }
+    if (kind == peekar::FileKind::Image) {
+        const std::string path = File("good.png");
+        QImage png(50, 50, QImage::Format_RGB32);
+        png.fill(QColor(255, 0, 0));
+        return png.save(QString::fromStdString(path), "PNG") ? path : std::string();
     }
     if (kind == peekar::FileKind::Gif) {
         const std::string path = File("good.gif");
@@ -270,6 +327,7 @@ void ViewerPicturesTest::pictureThatCannotBeShownSaysWhy_data() {
     const int bmp = peekar::FileKind::Bitmap;
     const int jpeg = peekar::FileKind::Jpeg;
     const int gif = peekar::FileKind::Gif;
+    const int image = peekar::FileKind::Image;
 
     QByteArray hugeBmp("BM");  // 100000 x 100000, 24 bits
     viewer_fixtures::Put32(hugeBmp, 70);
@@ -311,6 +369,14 @@ void ViewerPicturesTest::pictureThatCannotBeShownSaysWhy_data() {
     QTest::newRow("GIF: too short") << gif << "short.gif" << QByteArray("GIF8") << int(F::Damaged);
     QTest::newRow("GIF: damaged") << gif << "broken.gif" << brokenGif << int(F::Damaged);
     QTest::newRow("GIF: too large") << gif << "huge.gif" << hugeGif << int(F::TooLarge);
+    QTest::newRow("image: no such file") << image << "missing.png" << QByteArray() << int(F::CannotRead);
+    QTest::newRow("image: a folder") << image << "folder.webp" << QByteArray("/") << int(F::CannotRead);
+    QTest::newRow("image: not a picture") << image << "text.png" << QByteArray("this is not a picture")
+                                          << int(F::Damaged);
+    QTest::newRow("image: PNG with broken pixel data") << image << "cut.png" << PngWithBrokenData(40, 30)
+                                                       << int(F::Damaged);
+    QTest::newRow("image: too large") << image << "huge.png" << PngWithBrokenData(100000, 100000)
+                                      << int(F::TooLarge);
 }
 
 void ViewerPicturesTest::pictureThatCannotBeShownSaysWhy() {
@@ -371,6 +437,7 @@ void ViewerPicturesTest::noEntryClearsPictureAndTitle_data() {
     QTest::newRow("BMP") << int(peekar::FileKind::Bitmap);
     QTest::newRow("JPEG") << int(peekar::FileKind::Jpeg);
     QTest::newRow("GIF") << int(peekar::FileKind::Gif);
+    QTest::newRow("image") << int(peekar::FileKind::Image);
 }
 
 // A search without results shows the entry past the end: the picture of the
@@ -532,6 +599,69 @@ void ViewerPicturesTest::reducesOnlyOnPaletteScreens() {
         QCOMPARE(shown, 1);
         QCOMPARE(g_reduceSeen.load(), reduce);
     }
+}
+
+void ViewerPicturesTest::imageKindFormatsAreShown_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");  // Qt's writer; empty: `content` is the file
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("transparent");    // the left half is transparent
+    QTest::newRow("PNG") << "p.png" << QByteArray("PNG") << QByteArray() << false;
+    QTest::newRow("PNG with alpha: over white") << "a.png" << QByteArray("PNG") << QByteArray() << true;
+    QTest::newRow("WebP, lossless") << "w.webp" << QByteArray("WEBP") << QByteArray() << false;
+    QTest::newRow("TIFF") << "t.tif" << QByteArray("TIFF") << QByteArray() << false;
+    QTest::newRow("PPM") << "m.ppm" << QByteArray("PPM") << QByteArray() << false;
+    QTest::newRow("XPM") << "x.xpm" << QByteArray("XPM") << QByteArray() << false;
+    QTest::newRow("TGA") << "g.tga" << QByteArray() << Tga(50, 40, 0x3366CC) << false;
+    QTest::newRow("a PNG named .tga: read by its content") << "named.tga" << QByteArray("PNG") << QByteArray()
+                                                           << false;
+}
+
+// The tenth kind shows each format Qt's plugins read as the picture kinds
+// show theirs: the window's picture, its extent, the title and the DIB the
+// copy and drag commands hand out.
+void ViewerPicturesTest::imageKindFormatsAreShown() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, transparent);
+    const std::string path = File(name.toUtf8().constData());
+    const std::uint32_t rgb = 0x3366CC;
+    if (format.isEmpty()) {
+        QVERIFY(viewer_fixtures::WriteFile(path, content));
+    } else {
+        QImage picture(50, 40, QImage::Format_ARGB32);
+        picture.fill(QColor::fromRgb(rgb));
+        if (transparent) {
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 25; ++x) picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+        QImageWriter writer(QString::fromStdString(path), format);
+        if (format == "WEBP") writer.setQuality(100);  // lossless
+        QVERIFY2(writer.write(transparent ? picture : picture.convertToFormat(QImage::Format_RGB32)),
+                 qPrintable(writer.errorString()));
+    }
+    ViewerHarness h;
+    QVERIFY(h.SetClient(400, 300));
+    h.SetEntries({path});
+    h.view->SetKind(peekar::FileKind::Image);
+    QCOMPARE(WaitShown(*h.view, h.view->ShowImage(0, 0, nullptr)), 1);
+    QCOMPARE(int(h.view->ShownFault()), int(peekar::PictureFault::None));
+    QCOMPARE(h.view->Extent(), QRect(0, 0, 50, 40));
+    const QImage shown = h.Paint();
+    QCOMPARE(h.view->windowTitle(), QString::fromStdString(path));  // once it is on screen
+    QCOMPARE(Pixel(shown, 40, 20), Opaque(rgb));
+    QCOMPARE(Pixel(shown, 10, 20), transparent ? 0xFFFFFFFFu : Opaque(rgb));
+    QCOMPARE(Pixel(shown, 60, 20), h.view->WindowColour());  // beside the picture
+    // The copy: a 24-bit DIB of the picture as shown, bottom row first.
+    const peekar::PackedDib dib = h.view->StoredDib();
+    QCOMPARE(dib.bytes.size(), std::size_t(40 + 152 * 40));
+    const peekar::BitmapInfoHeader header = peekar::BitmapInfoHeader::Read(dib.bytes.data());
+    QCOMPARE(header.biWidth, 50);
+    QCOMPARE(header.biHeight, 40);
+    QCOMPARE(int(header.biBitCount), 24);
+    const std::uint8_t* right = dib.bytes.data() + 40 + 40 * 3;
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(right), 3), Bytes({0xCC, 0x66, 0x33}));
 }
 
 QTEST_MAIN(ViewerPicturesTest)

@@ -143,8 +143,8 @@ bad_cases=(
     "--bogus|peekar: unknown option '--bogus'. $T"
     "--kind|peekar: --kind needs a KIND. $T"
     "--kind|jpeg|peekar: --kind needs a FOLDER to search. $T"
-    "--kind|jpg|$tree|peekar: unknown kind 'jpg' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)"
-    "--kind|9|$tree|peekar: unknown kind '9' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video)"
+    "--kind|jpg|$tree|peekar: unknown kind 'jpg' (use 0-9 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video, image)"
+    "--kind|10|$tree|peekar: unknown kind '10' (use 0-9 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video, image)"
     "$tree/missing|peekar: $tree/missing: no such file or folder"
     "--kind|jpeg|$tree/missing|peekar: $tree/missing: no such file or folder"
     "$tree/note.txt|peekar: $tree/note.txt: not a kind of file Peekar searches for. $T"
@@ -177,7 +177,7 @@ tool_cases=(
     "ico|f.ico|x|out.ico|peekar-tool ico: INDEX must be a number from 0, not 'x'. $TT"
     "ico|f.ico|0|-|peekar-tool ico: OUT.ico cannot be standard output ('-'). $TT"
     "frame|f.ani|0|out.ico|--bogus|peekar-tool frame: unknown option '--bogus'. $TT"
-    "search|$tree|jpg|peekar-tool search: unknown kind 'jpg' (use 0-8 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video). $TT"
+    "search|$tree|jpg|peekar-tool search: unknown kind 'jpg' (use 0-9 or icon, bitmap, wav, cursor, gif, jpeg, midi, avi, video, image). $TT"
     "search|$tree|peekar-tool search: needs FOLDER and KIND. $TT"
 )
 for case in "${tool_cases[@]}"; do

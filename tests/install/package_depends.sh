@@ -60,6 +60,7 @@ others=(
     "qt6-translations-l10n|the toolkit's Japanese dialogs"
     "qt6-qpa-plugins|the window system plugins"
     "qt6-wayland|Wayland sessions without XWayland"
+    "qt6-image-formats-plugins|the WebP, TIFF and TGA readers of the image kind"
 )
 for row in "${others[@]}"; do
     IFS='|' read -r package why <<<"$row"

@@ -76,16 +76,23 @@ check "BMP signature and pixel offset" "424d 1078" \
     "$(od -An -tx1 -N2 "$work/rgb-0.bmp" | tr -d ' ')$(printf ' %d' "$(od -An -tu4 -j10 -N4 "$work/rgb-0.bmp")")"
 check "BMP file size field" "$(stat -c %s "$work/rgb-0.bmp")" "$(od -An -tu4 -j2 -N4 "$work/rgb-0.bmp" | tr -d ' ')"
 
-# Each frame shows the pixels ImageMagick decodes for it.
+# Each frame shows the pixels ImageMagick decodes for it, interlaced ones
+# too: rows stored in the four passes' order must land on their own rows.
+# The made interlaced picture has 37 rows (every pass ends on a partial
+# group) and a gradient, so any row out of place changes the pixels.
 if command -v convert >/dev/null 2>&1; then
-    for f in sdl-rgbrgb.gif peterdn-static-nontransparent.gif wuffs-animated-red-blue.gif; do
+    convert -size 23x37 gradient:red-blue -colors 64 -interlace GIF "$work/made-interlaced.gif"
+    cp "$data"/*.gif "$work/"
+    check "the made picture is interlaced" GIF "$(identify -format '%[interlace]' "$work/made-interlaced.gif")"
+    for f in sdl-rgbrgb.gif peterdn-static-nontransparent.gif wuffs-animated-red-blue.gif \
+        peterdn-animated-loop-interlaced.gif wuffs-small-frame-interlaced.gif made-interlaced.gif; do
         rm -f "$work"/f-*.bmp
-        "$tool" gif "$data/$f" "$work/f" >/dev/null
+        "$tool" gif "$work/$f" "$work/f" >/dev/null
         for bmp in "$work"/f-*.bmp; do
             i=${bmp##*-}
             i=${i%.bmp}
             ours=$(convert "$bmp" -depth 8 rgb:- | md5sum)
-            theirs=$(convert "$data/$f[$i]" -depth 8 rgb:- | md5sum)
+            theirs=$(convert "$work/$f[$i]" -depth 8 rgb:- | md5sum)
             check "$f frame $i pixels" "$theirs" "$ours"
         done
     done

@@ -4,7 +4,8 @@
 # red, green, blue and white as stored, land where they should and the sides
 # swap for 5 to 8), through our decoder and libjpeg (--any), in 24 bits and
 # reduced; without --orient the rows stay as stored; a damaged EXIF block
-# changes nothing.
+# changes nothing. The EXIF photos of the shared corpus match ImageMagick's
+# -auto-orient.
 set -u
 TOOL=${PEEKAR_TOOL:?}
 command -v cjpeg >/dev/null && command -v python3 >/dev/null ||
@@ -122,5 +123,28 @@ check "orientation 1: the same bytes as without --orient" 'cmp -s "$W/a.bmp" "$W
 with_exif "$W/plain.jpg" "$W/six.jpg" 6
 "$TOOL" jpeg "$W/six.jpg" "$W/no such folder/x.bmp" --orient 2>"$W/err"; rc=$?
 check "turned picture to a missing folder: exit 74, not $rc" '[ $rc -eq 74 ]'
+
+# Every camera and test photo of the shared corpus that carries an EXIF
+# block comes out as ImageMagick's -auto-orient turns it: the same sides and
+# nearly the same pixels (the decoders' rounding differs a little; a wrong
+# turn or mirror is far off).
+CORPUS=${PEEKAR_CORPUS_DIR:-}
+if [ -z "$CORPUS" ] || [ ! -d "$CORPUS/jpeg" ]; then
+    echo "shared corpus absent: the EXIF photos of the corpus are not checked"
+elif command -v convert >/dev/null && command -v compare >/dev/null; then
+    n=0
+    while IFS= read -r -d '' f; do
+        grep -qaF 'Exif' "$f" || continue
+        n=$((n + 1))
+        "$TOOL" jpeg "$f" "$W/c.bmp" --any --orient 2>"$W/err"; rc=$?
+        check "$f: exit $rc" '[ $rc -eq 0 ]'
+        convert "$f" -auto-orient "$W/peer.ppm" 2>"$W/err"
+        sides=$(identify -format '%w %h' "$W/c.bmp"); peer=$(identify -format '%w %h' "$W/peer.ppm")
+        check "$f: $sides, ImageMagick $peer" '[ "$sides" = "$peer" ]'
+        e=$(compare -metric RMSE "$W/c.bmp" "$W/peer.ppm" "$W/diff.png" 2>&1 | sed 's/.*(\(.*\))/\1/')
+        check "$f: RMSE $e against ImageMagick" 'awk -v e="$e" "BEGIN { exit !(e < 0.05) }"'
+    done < <(find "$CORPUS/jpeg" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -print0)
+    check "the corpus holds EXIF photos ($n)" '[ "$n" -gt 0 ]'
+fi
 
 exit $fail

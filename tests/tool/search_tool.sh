@@ -118,8 +118,17 @@ check "-0 after the kind" \
 check "-- ends the options" '[ "$(cd "$N" && "$TOOL" search -- -0 5)" = "-0/opt.jpg" ]'
 check "the usage names -0" '"$TOOL" search --help | grep -q -- "-0"'
 
+# the image kind: the still pictures of Qt's image plugins, by extension in any case
+I="$T/images"
+mkdir -p "$I/sub"
+touch "$I/a.png" "$I/b.WEBP" "$I/c.tif" "$I/d.tiff" "$I/e.tga" "$I/f.Ppm" "$I/g.jpg" "$I/h.pngx" \
+      "$I/i.gif" "$I/j.bmp" "$I/sub/k.xpm" "$I/sub/l.ico"
+want=$(printf "%s\n" "$I/a.png" "$I/b.WEBP" "$I/c.tif" "$I/d.tiff" "$I/e.tga" "$I/f.Ppm" "$I/sub/k.xpm")
+check "image kind by row" '[ "$("$TOOL" search "$I" 9)" = "$want" ]'
+check "image kind by name" '[ "$("$TOOL" search "$I" image)" = "$want" ]'
+
 # bad input
-"$TOOL" search "$R" 9 2>/dev/null; check "kind 9 refused" '[ $? -ne 0 ]'
+"$TOOL" search "$R" 10 2>/dev/null; check "kind 10 refused" '[ $? -ne 0 ]'
 "$TOOL" search "$R" x 2>/dev/null; check "kind x refused" '[ $? -ne 0 ]'
 "$TOOL" search "$R" 2>/dev/null; check "missing kind refused" '[ $? -ne 0 ]'
 err=$("$TOOL" search "$T/missing" 5 2>&1 >/dev/null); rc=$?
