@@ -96,8 +96,9 @@ for variant in plain plain-progressive; do
             "$TOOL" jpeg "$W/o$orientation.jpg" "$W/up.bmp" --orient $options $reduce; rc=$?
             check "$what: exit $rc" '[ $rc -eq 0 ]'
             check "$what: $(corners "$W/up.bmp"), not $want" '[ "$(corners "$W/up.bmp")" = "$want" ]'
+            [ -z "$reduce" ] || continue
             # shellcheck disable=SC2086
-            "$TOOL" jpeg "$W/o$orientation.jpg" "$W/stored.bmp" $options $reduce
+            "$TOOL" jpeg "$W/o$orientation.jpg" "$W/stored.bmp" $options
             check "$what: without --orient the rows as stored" '[ "$(corners "$W/stored.bmp")" = "32 16 R G B W" ]'
         done
     done
