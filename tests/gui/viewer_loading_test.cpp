@@ -295,7 +295,7 @@ private slots:
         }
         // What copy and drag-out hand out has the shown sides.
         const peekar::PackedDib dib = out.still.dib.empty()
-                                          ? peekar::StillPictureDib(true, job.path, out.still.picture)
+                                          ? peekar::StillPictureDib(peekar::PictureDecoder::Jpeg, job.path, out.still.picture)
                                           : out.still.dib;
         QVERIFY(dib.bytes.size() >= 40);
         const peekar::BitmapInfoHeader header = peekar::BitmapInfoHeader::Read(dib.bytes.data());
