@@ -25,8 +25,9 @@ TEST(FileKind, LabelsAndGroupsInListOrder) {
         {FileKind::Midi, "MIDIﾌｧｲﾙ", KindGroup::Media},
         {FileKind::Avi, "AVIﾌｧｲﾙ", KindGroup::Media},
         {FileKind::Video, "動画ﾌｧｲﾙ", KindGroup::Media},
+        {FileKind::Image, "ｲﾒｰｼﾞ", KindGroup::Picture},
         {-1, "", KindGroup::None},
-        {9, "", KindGroup::None},
+        {10, "", KindGroup::None},
         {100, "", KindGroup::None},
     };
     for (const auto& r : rows) {
@@ -62,7 +63,11 @@ TEST(FileKind, PatternsOfEveryKind) {
          {"*.MPG", "*.MPEG", "*.MOV", "*.MP4", "*.M4V", "*.MKV", "*.WEBM", "*.OGV", "*.WMV", "*.FLV", "*.3GP",
           "*.TS", "*.M2TS"},
          false},
-        {9, {}, false},
+        {FileKind::Image,
+         {"*.png", "*.webp", "*.tif", "*.tiff", "*.tga", "*.pbm", "*.pgm", "*.ppm", "*.xpm", "*.xbm", "*.wbmp",
+          "*.icns"},
+         false},
+        {10, {}, false},
         {-1, {}, false},
     };
     for (const auto& r : rows) {
