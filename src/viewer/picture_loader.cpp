@@ -17,7 +17,7 @@ std::uint64_t DecodedPicture::Bytes() const {
     };
     std::uint64_t total = rasterBytes(still.picture) + still.dib.bytes.capacity() +
                           firstFrameDib.bytes.capacity();
-    for (const Raster& frame : frameBitmaps) total += rasterBytes(frame);
+    for (const Raster& frame : gifFrames.bitmaps) total += rasterBytes(frame);
     return total;
 }
 
@@ -31,22 +31,16 @@ void DecodeGif(const LoadJob& job, const DecodeCancelFlag* cancel, DecodedPictur
     // A count, then a rectangle, control and delay for every frame, and
     // bitmaps (the transparent pixels marked for composing) for as many as
     // may have one.
-    GifFrameSet frames;
-    frames.bitmaps = &out.frameBitmaps;
-    frames.palettes = &out.framePalettes;
-    frames.rects = &out.frameRects;
-    frames.delays = &out.frameDelays;
-    frames.controls = &out.frameControls;
-    frames.transparentAlpha = true;
+    GifFrameSet frames = out.gifFrames.Set(true, true);
     frames.cancel = cancel;
     out.gifResult = ReadGifFrames(job.decoders.readGif, job.path, &job.dc, frames, &out.firstFrameDib);
     if (out.gifResult == kDecodeCancelled || DecodeCancelled(cancel)) {
         out.fault = PictureFault::Cancelled;
         return;
     }
-    const bool framed = std::any_of(out.frameBitmaps.begin(), out.frameBitmaps.end(),
+    const bool framed = std::any_of(out.gifFrames.bitmaps.begin(), out.gifFrames.bitmaps.end(),
                                     [](const Raster& r) { return !r.empty(); });
-    if (!framed) out.fault = GifFault(job.path, out.gifResult, out.frameRects);
+    if (!framed) out.fault = GifFault(job.path, out.gifResult, out.gifFrames.rects);
 }
 
 // A photo turned upright as its EXIF orientation says: the shown picture

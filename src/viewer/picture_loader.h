@@ -35,11 +35,7 @@ struct DecodedPicture {
     PictureDecoder decoder = PictureDecoder::None;
     PictureFault fault = PictureFault::None;
     StillPicture still;
-    std::vector<Raster> frameBitmaps;
-    std::vector<Palette> framePalettes;
-    std::vector<FrameRect> frameRects;
-    std::vector<std::uint32_t> frameDelays;
-    std::vector<GifFrameControl> frameControls;
+    GifFrames gifFrames;
     PackedDib firstFrameDib;
     // GIF: ReadGifFrames's result.
     int gifResult = 0;

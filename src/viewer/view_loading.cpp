@@ -221,11 +221,11 @@ peekar::DecodedPicture CViewWnd::TakeShown() {
     shown.still.picture = std::move(m_picture);
     shown.still.palette = std::move(m_palette);
     shown.still.dib = std::move(m_storedDib);
-    shown.frameBitmaps = std::move(m_frameBitmaps);
-    shown.framePalettes = std::move(m_framePalettes);
-    shown.frameRects = std::move(m_frameRects);
-    shown.frameDelays = std::move(m_frameDelays);
-    shown.frameControls = std::move(m_frameControls);
+    shown.gifFrames.bitmaps = std::move(m_frameBitmaps);
+    shown.gifFrames.palettes = std::move(m_framePalettes);
+    shown.gifFrames.rects = std::move(m_frameRects);
+    shown.gifFrames.delays = std::move(m_frameDelays);
+    shown.gifFrames.controls = std::move(m_frameControls);
     if (m_shownDecoder == peekar::PictureDecoder::Gif) shown.firstFrameDib = std::move(shown.still.dib);
     return shown;
 }
@@ -253,11 +253,11 @@ void CViewWnd::Present(peekar::DecodedPicture&& picture) {
     int width = 0;
     int height = 0;
     if (picture.decoder == peekar::PictureDecoder::Gif) {
-        m_frameBitmaps = std::move(picture.frameBitmaps);
-        m_framePalettes = std::move(picture.framePalettes);
-        m_frameRects = std::move(picture.frameRects);
-        m_frameDelays = std::move(picture.frameDelays);
-        m_frameControls = std::move(picture.frameControls);
+        m_frameBitmaps = std::move(picture.gifFrames.bitmaps);
+        m_framePalettes = std::move(picture.gifFrames.palettes);
+        m_frameRects = std::move(picture.gifFrames.rects);
+        m_frameDelays = std::move(picture.gifFrames.delays);
+        m_frameControls = std::move(picture.gifFrames.controls);
         m_storedDib = std::move(picture.firstFrameDib);
         m_frameIndex = 0;
         // The empty rectangle at the origin, widened to hold every frame.
