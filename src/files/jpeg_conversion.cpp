@@ -12,6 +12,7 @@
 #include "codecs/jpeg_file.h"
 #include "codecs/size_budget.h"
 #include "files/bmp_files.h"
+#include "files/picture_files.h"
 #include "platform/file_bytes.h"
 #include "platform/file_replace.h"
 
@@ -116,23 +117,13 @@ bool JpegBmpStream::Finish(const DibOutput& out) {
     return m_file.Commit();
 }
 
-int ReadResult(FileBytes::Status status) {
-    switch (status) {
-        case FileBytes::Status::Ok: return kJpegOk;
-        case FileBytes::Status::CannotOpen: return kJpegCannotOpen;
-        case FileBytes::Status::TooLarge:
-        case FileBytes::Status::NoMemory: return kJpegNoMemory;
-    }
-    return kJpegCannotOpen;
-}
-
 }  // namespace
 
 int ConvertJpegFile(const std::string& path, const std::string& bmpPath, JpegConversionDecoders decoders,
                     CopyOutcome* copyOutcome) {
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
-    if (!file.ok()) return ReadResult(file.status());
+    if (!file.ok()) return JpegReadResult(file.status());
     if (decoders == JpegConversionDecoders::Any && ChooseJpegDecoder(file.bytes()) == JpegDecoderChoice::Libjpeg) {
         BmpFileCopy copy(bmpPath);
         return DecodeAnyJpeg(file.bytes(), nullptr, nullptr, nullptr, 0, &copy, nullptr, copyOutcome);

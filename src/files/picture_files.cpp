@@ -20,10 +20,7 @@
 
 namespace peekar {
 
-namespace {
-
-// The JPEG decoders' result for a file that could not be read.
-int ReadResult(FileBytes::Status status) {
+int JpegReadResult(FileBytes::Status status) {
     switch (status) {
         case FileBytes::Status::Ok: return kJpegOk;
         case FileBytes::Status::CannotOpen: return kJpegCannotOpen;
@@ -32,8 +29,6 @@ int ReadResult(FileBytes::Status status) {
     }
     return kJpegCannotOpen;
 }
-
-}  // namespace
 
 int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
                 Palette* palette, int reduce, const std::string* copyPath,
@@ -60,7 +55,7 @@ int ReadJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitma
     if (packedDibOut) packedDibOut->clear();
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
-    if (!file.ok()) return ReadResult(file.status());
+    if (!file.ok()) return JpegReadResult(file.status());
     OptionalBmpFileCopy copy(copyPath);
     return DecodeJpeg(file.bytes(), dc, bitmap, palette, reduce, copy.sink(), packedDibOut,
                       copyOutcome);
@@ -72,7 +67,7 @@ int ReadAnyJpegFile(const std::string& path, const DeviceContext* dc, Raster* bi
     if (packedDibOut) packedDibOut->clear();
     if (copyOutcome) *copyOutcome = CopyOutcome::NotMade;
     const FileBytes file = FileBytes::Read(path, kFileBudgetBytes);
-    if (!file.ok()) return ReadResult(file.status());
+    if (!file.ok()) return JpegReadResult(file.status());
     OptionalBmpFileCopy copy(copyPath);
     return DecodeAnyJpeg(file.bytes(), dc, bitmap, palette, reduce, copy.sink(), packedDibOut,
                          copyOutcome);
@@ -140,7 +135,7 @@ int ReadAnyJpegPicture(const std::string& path, Raster& picture, const DecodeCan
     }
     if (!file.ok()) {
         picture = Raster{};
-        return ReadResult(file.status());
+        return JpegReadResult(file.status());
     }
     if (DecodeCancelled(cancel)) {
         picture = Raster{};

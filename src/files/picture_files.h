@@ -11,6 +11,7 @@
 #include "codecs/gif_file.h"
 #include "codecs/packed_dib.h"
 #include "codecs/raster.h"
+#include "platform/file_bytes.h"
 
 namespace peekar {
 
@@ -20,6 +21,9 @@ namespace peekar {
 int ReadBmpFile(const std::string& path, Raster* bitmap, const DeviceContext* dc,
                 Palette* palette, int reduce, const std::string* copyPath,
                 PackedDib* packedDibOut, CopyOutcome* copyOutcome = nullptr);
+
+// The JPEG decoders' result for a file that could not be read whole.
+int JpegReadResult(FileBytes::Status status);
 
 // DecodeJpeg over the file at `path`.
 int ReadJpegFile(const std::string& path, const DeviceContext* dc, Raster* bitmap,

@@ -332,13 +332,7 @@ void CViewWnd::DecodeFirstAhead(const std::string& path, peekar::PictureDecoder 
     {
         std::lock_guard lock(m_earlyMutex);
         if (m_early.ticket != 0) return;
-        job.index = 0;
-        job.path = path;
-        job.decoder = decoder;
-        job.dc = m_dc;
-        job.reduce = (m_dc.paletteScreen && m_settings.ReduceColor == 1) ? 1 : 0;
-        job.orient = m_settings.ExifOrientation == 1;
-        job.decoders = m_decoders;
+        job = MakeJob(0, path, decoder);
         m_early.index = 0;
         m_early.path = path;
         m_early.decoder = decoder;
